@@ -3,10 +3,19 @@
 // plug-in is loaded and are only touched on the host's main thread.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "recognition/page_spec.h"
+
+// An output being put in place under its final name: the work file (device and inode, which the rename keeps)
+// and the name it is about to take.
+struct VexBatchPrintPendingCommit {
+  std::wstring path;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
 
 struct VexBatchPrintPendingJob {
   std::vector<VexBatchPrintPageSpec> pages;  // still to plot, in output order
@@ -18,6 +27,9 @@ struct VexBatchPrintPendingJob {
   std::uint64_t completedPageCount = 0;  // written by earlier runs of this job (split jobs)
   bool merged = true;
   bool overwriteExisting = false;
+  // Set only in the snapshot written just before an output takes its name (the first page left, or the merged
+  // PDF): a resume after a kill then knows whether that output is already in place.
+  std::optional<VexBatchPrintPendingCommit> committing;
   bool active = false;  // a job is staged; never part of the snapshot
   // Why its last run failed where running it again fails the same way (a layout the drawing cannot make
   // current); empty otherwise. Never part of the snapshot: after a restart the next run finds it again.
