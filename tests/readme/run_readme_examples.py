@@ -4,11 +4,12 @@ An example is an indented code block whose first line starts with "$ ". Each "$ 
 lines of a here-document it opens); the lines after it, up to the next command, are what it prints. A line
 "…" there stands for lines left out, and "…" inside a line for any text; blank lines do not count.
 
-Each example runs in a folder of its own, laid out as the README's commands expect a checkout after
-scripts/demo: samples/ (a copy, so outputs written beside the drawings stay there), plugin/install_bundle.cmake
-and build/release, which is the build under test. HOME is a fresh empty folder, the XDG folders are left to
-their defaults under it (the runtime folder and TMPDIR are the example's own), so nothing of the person's
-or another test's setup reaches the example.
+The examples run in a folder laid out as the README's commands expect a checkout after scripts/demo: samples/
+(a copy, so outputs written beside the drawings stay there), plugin/install_bundle.cmake and build/release,
+which is the build under test. Each runs first alone, in a folder of its own; then all run in order in one
+folder, as a person reading the README runs them, each finding what the ones before it left there. Every run
+has a fresh empty HOME, the XDG folders left to their defaults under it (the runtime folder and TMPDIR are its
+own too), so nothing of the person's or another run's setup reaches it.
 
 Usage: run_readme_examples.py README.md SOURCE_DIR BUILD_DIR
 """
@@ -120,19 +121,35 @@ def lay_out(folder, source, build):
                os.path.join(folder, "plugin", "install_bundle.cmake"))
     os.makedirs(os.path.join(folder, "build"))
     os.symlink(build, os.path.join(folder, "build", "release"))
+
+
+def fresh_environment(folder, home):
+    """The environment of a run in `folder` with a fresh home, runtime folder and TMPDIR under `home`."""
     for sub in ("home", "run", "tmp"):
-        os.makedirs(os.path.join(folder, "." + sub), mode=0o700)
-
-
-def environment(folder):
+        os.makedirs(os.path.join(home, sub), mode=0o700)
     env = {key: value for key, value in os.environ.items() if not key.startswith("XDG_")}
-    env.update(HOME=os.path.join(folder, ".home"), XDG_RUNTIME_DIR=os.path.join(folder, ".run"),
-               TMPDIR=os.path.join(folder, ".tmp"), PWD=folder)
+    env.update(HOME=os.path.join(home, "home"), XDG_RUNTIME_DIR=os.path.join(home, "run"),
+               TMPDIR=os.path.join(home, "tmp"), PWD=folder)
     return env
 
 
+def run_example(start, commands, folder, env, how):
+    """Runs an example's commands in `folder`; prints what went wrong, or that it ran. True when it ran as shown."""
+    for command, expected in commands:
+        run = subprocess.run(["bash", "-o", "pipefail", "-c", command], cwd=folder, env=env,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=900)
+        output = run.stdout.decode("utf-8", "replace")
+        why = f"it ended with status {run.returncode}" if run.returncode != 0 else mismatch(expected, output)
+        if why:
+            print(f"README.md line {start}, {how}: $ {command}\n{why}\n--- what it printed:\n{output}---\n")
+            return False
+    print(f"README.md line {start}, {how}: ran {len(commands)} command(s) as shown")
+    return True
+
+
 def main():
-    readme, source, build = sys.argv[1:4]
+    readme = sys.argv[1]
+    source, build = (os.path.abspath(path) for path in sys.argv[2:4])
     with open(readme, encoding="utf-8") as f:
         examples = [(start, commands_of(lines)) for start, lines in indented_blocks(f.read())
                     if lines[0].startswith("$ ")]
@@ -144,18 +161,14 @@ def main():
         for number, (start, commands) in enumerate(examples, 1):
             folder = os.path.join(scratch, f"example-{number}")
             lay_out(folder, source, build)
-            for command, expected in commands:
-                run = subprocess.run(["bash", "-o", "pipefail", "-c", command], cwd=folder, env=environment(folder),
-                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=900)
-                output = run.stdout.decode("utf-8", "replace")
-                why = f"it ended with status {run.returncode}" if run.returncode != 0 else mismatch(expected, output)
-                if why:
-                    failures += 1
-                    print(f"README.md line {start}: $ {command}\n{why}\n--- what it printed:\n{output}---\n")
-                    break
-            else:
-                print(f"README.md line {start}: ran {len(commands)} command(s) as shown")
-    print(f"{len(examples)} example(s), {failures} failed")
+            env = fresh_environment(folder, os.path.join(scratch, f"example-{number}-home"))
+            failures += not run_example(start, commands, folder, env, "alone")
+        folder = os.path.join(scratch, "in-order")
+        lay_out(folder, source, build)
+        for number, (start, commands) in enumerate(examples, 1):
+            env = fresh_environment(folder, os.path.join(scratch, f"in-order-{number}-home"))
+            failures += not run_example(start, commands, folder, env, "after the ones before it")
+    print(f"{len(examples)} example(s) alone and in order, {failures} run(s) failed")
     return 1 if failures else 0
 
 
