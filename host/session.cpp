@@ -21,9 +21,10 @@
 #include "cad/host_paths.h"
 #include "cad/interruption.h"
 #include "cad/lisp_symbols.h"
-#include "cad/result_buffer.h"
 #include "cad/render/drawing_renderer.h"
+#include "cad/result_buffer.h"
 #include "cad/window_commands.h"
+#include "drawing_windows.h"
 #include "foundation/main_queue.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
@@ -120,6 +121,7 @@ void Session::start() {
     }
   }
   for (const std::string& module : options_.modules) loadModule(module);
+  installDrawingWindows();
   for (const std::string& drawing : options_.drawings) {
     const cad::DocManager::OpenResult opened = cad::docManager().open(drawing, options_.readOnly);
     if (opened.document == nullptr) say(opened.error);
@@ -270,6 +272,7 @@ int Session::run() {
   // Documents close as they do when the host quits: reactors of plug-ins still loaded hear of it.
   for (cad::Document* doc : cad::docManager().documents()) cad::docManager().closeDocument(doc);
   runMainQueue();
+  removeDrawingWindows();
   const std::wstring& transcript = cad::commandLine().transcript();
   if (!transcript.empty() && transcript.back() != L'\n') cad::commandLine().print(L"\n");
   cad::editorInput().provider = nullptr;

@@ -10,6 +10,7 @@
 #include "cad/doc_manager.h"
 #include "cad/interruption.h"
 #include "cad/window_commands.h"
+#include "drawing_windows.h"
 #include "foundation/text.h"
 #include "toolkit/alert.h"
 #include "toolkit/application.h"
@@ -306,7 +307,9 @@ std::string activate(const std::string& arguments) {
   if (w.empty() || w[0].empty()) return "Usage: @activate DRAWING";
   cad::Document* doc = openDrawing(w[0]);
   if (doc == nullptr) return "No open drawing \"" + w[0] + "\".";
-  return cad::docManager().activateDocument(doc) == cad::eOk ? std::string() : "The drawing could not be activated.";
+  if (cad::docManager().activateDocument(doc) != cad::eOk) return "The drawing could not be activated.";
+  clickDrawingWindow(doc);
+  return {};
 }
 
 // The close button of a drawing's window; no command runs.

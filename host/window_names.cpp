@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "drawing_windows.h"
 #include "toolkit/application.h"
 #include "toolkit/view.h"
 #include "toolkit/window.h"
@@ -73,6 +74,7 @@ toolkit::Window* windowByLooseTitle(const std::string& name) {
 std::string windowNames() {
   std::string names;
   for (const toolkit::Window* w : toolkit::Application::shared().windows()) {
+    if (isDrawingWindow(w)) continue;  // the drawings are named by their files, not as windows
     std::string name = w->identifier().empty() ? "\"" + w->title() + "\"" : w->identifier();
     if (!w->identifier().empty() && !w->title().empty()) name += " (\"" + w->title() + "\")";
     if (!w->isVisible()) name += " (not showing)";

@@ -6,8 +6,10 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <utility>
 
 #include "cad/command_line.h"
+#include "cad/document_windows.h"
 #include "cad/dxf_reader.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
@@ -37,6 +39,11 @@ std::vector<void*>& graveyard() {
   return *storage;
 }
 
+DocumentWindowHooks& documentWindowHooks() {
+  static DocumentWindowHooks hooks;
+  return hooks;
+}
+
 }  // namespace
 
 Document* DocManager::curDocument() const { return contexts_.empty() ? active_ : contexts_.back(); }
@@ -58,13 +65,16 @@ bool DocManager::holdsFile(const std::string& path) const {
   return std::any_of(documents_.begin(), documents_.end(), [&file](const Document* doc) {
     struct stat open {};
     const std::string name = foundation::utf8FromWideLossy(doc->fileName());
-    return !name.empty() && ::stat(name.c_str(), &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino;
+    return !name.empty() && ::stat(name.c_str(), &open) == 0 && open.st_dev == file.st_dev &&
+           open.st_ino == file.st_ino;
   });
 }
 
 bool DocManager::isOpen(const Document* doc) const {
   return doc != nullptr && std::find(documents_.begin(), documents_.end(), doc) != documents_.end();
 }
+
+void setDocumentWindowHooks(DocumentWindowHooks hooks) { documentWindowHooks() = std::move(hooks); }
 
 void DocManager::updateWorkingDatabase() {
   Document* doc = curDocument();
@@ -92,6 +102,7 @@ Document* DocManager::create(std::wstring fileName, std::unique_ptr<Database> da
   void* storage = ::operator new(sizeof(Document));
   auto* doc = new (storage) Document(std::move(fileName), std::move(database), readOnly);
   documents_.push_back(doc);
+  if (documentWindowHooks().opened) documentWindowHooks().opened(doc);
   reactors_.notify([&](DocManagerReactor* r) { r->documentCreated(doc); });
   makeActive(doc);
   return doc;
@@ -101,6 +112,7 @@ void DocManager::destroy(Document* doc) {
   reactors_.notify([&](DocManagerReactor* r) { r->documentToBeDestroyed(doc); });
   // A reactor may have closed it already.
   if (!isOpen(doc)) return;
+  if (documentWindowHooks().closing) documentWindowHooks().closing(doc);
   std::erase(documents_, doc);
   if (active_ == doc) {
     active_ = nullptr;
@@ -215,10 +227,10 @@ ErrorStatus DocManager::beginExecuteInApplicationContext(ApplicationContextFunct
   return eOk;
 }
 
-ErrorStatus DocManager::sendStringToExecute(Document* doc, const wchar_t* text, bool activate,
-                                            bool wrapUpInactiveDoc, bool echo) {
-  SendStringCall call{doc, text == nullptr ? std::wstring() : std::wstring(text), activate, wrapUpInactiveDoc,
-                      echo, eOk};
+ErrorStatus DocManager::sendStringToExecute(Document* doc, const wchar_t* text, bool activate, bool wrapUpInactiveDoc,
+                                            bool echo) {
+  SendStringCall call{doc, text == nullptr ? std::wstring() : std::wstring(text), activate, wrapUpInactiveDoc, echo,
+                      eOk};
   auto finish = [&](ErrorStatus status) {
     call.result = status;
     sendStringCalls.push_back(call);

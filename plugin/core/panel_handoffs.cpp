@@ -31,6 +31,14 @@ void closeFullPanel() {
   if (installedHandoffs().closeFull) installedHandoffs().closeFull();
 }
 
+toolkit::Panel* fullPanelWindow() {
+  return installedHandoffs().fullWindow ? installedHandoffs().fullWindow() : nullptr;
+}
+
+toolkit::Panel* litePanelWindow() {
+  return installedHandoffs().liteWindow ? installedHandoffs().liteWindow() : nullptr;
+}
+
 void hideLitePanel() {
   if (installedHandoffs().hideLite) installedHandoffs().hideLite();
 }

@@ -9,6 +9,10 @@
 #include "core/picked_range.h"
 #include "core/print_source.h"
 
+namespace toolkit {
+class Panel;
+}  // namespace toolkit
+
 struct PanelHandoffs {
   // The full panel, created on first use: shown reloaded from the current drawing, made key and its columns
   // fitted (with `followSpace`, its source set to the space the user works in and the application brought to
@@ -18,6 +22,9 @@ struct PanelHandoffs {
   std::function<bool()> fullVisible;
   std::function<void()> showFullHome;
   std::function<void()> closeFull;
+  // The full panel's and the compact panel's windows; nullptr while they have not been made.
+  std::function<toolkit::Panel*()> fullWindow;
+  std::function<toolkit::Panel*()> liteWindow;
   // Orders the compact panel's window out.
   std::function<void()> hideLite;
   // Whether the compact panel's window shows; at unload, its window closed and released.
@@ -54,6 +61,8 @@ void hideFullPanel();
 bool fullPanelVisible();
 void showFullPanelHome();
 void closeFullPanel();
+toolkit::Panel* fullPanelWindow();
+toolkit::Panel* litePanelWindow();
 void hideLitePanel();
 bool litePanelVisible();
 void closeLitePanel();

@@ -5,6 +5,7 @@
 
 #include "core/call_trace.h"
 #include "core/host_bridge.h"
+#include "core/host_windows.h"
 #include "core/panel_handoffs.h"
 #include "core/range_overlay.h"
 #include "core/work_active.h"
@@ -70,10 +71,12 @@ void vexBatchPrintReturn() {
   foundation::UserDefaults::standard().setBool(lite, "Quodline.LiteMode");
   if (lite) {
     showLitePanel();
-    return;
+  } else {
+    showFullPanelHome();
+    vexBatchPrintPanelShow();
   }
-  showFullPanelHome();
-  vexBatchPrintPanelShow();
+  // After the show, which may itself run on the main queue, so that the panel ends in front of the drawing.
+  runOnMainThread([lite] { vexBatchBringCadAndPanelToFront(lite ? litePanelWindow() : fullPanelWindow()); });
 }
 
 void vexBatchPrintProShow() {
@@ -88,8 +91,8 @@ void vexBatchPrintProShow() {
 bool vexBatchPrintPanelIsVisible() {
   if (foundation::MainQueue::main().isMainThread()) return fullPanelVisible() || litePanelVisible();
   bool visible = false;
-  static_cast<void>(foundation::MainQueue::main().dispatchSync(
-      [&visible] { visible = fullPanelVisible() || litePanelVisible(); }));
+  static_cast<void>(
+      foundation::MainQueue::main().dispatchSync([&visible] { visible = fullPanelVisible() || litePanelVisible(); }));
   return visible;
 }
 
@@ -103,4 +106,3 @@ void vexBatchShowReturnPanelWithMessage(std::string_view title, std::string_view
   auto text = [](std::string_view t) { return t.empty() ? std::nullopt : std::optional<std::string>(t); };
   runOnMainThread([title = text(title), message = text(message)] { showReturnWindowWithMessage(title, message); });
 }
-

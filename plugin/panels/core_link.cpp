@@ -5,6 +5,7 @@
 #include "core/panel_handoffs.h"
 #include "panels/batch_print_panel_controller.h"
 #include "panels/lite_panel.h"
+#include "panels/lite_panel_window.h"
 #include "panels/return_controller.h"
 #include "plot/panel_link.h"
 #include "toolkit/button.h"
@@ -18,6 +19,10 @@ void linkPanelsIntoCore() {
   handoffs.fullVisible = vexBatchFullPanelVisible;
   handoffs.showFullHome = vexBatchFullPanelShowHome;
   handoffs.closeFull = vexBatchFullPanelShutdown;
+  handoffs.fullWindow = []() -> toolkit::Panel* {
+    return gBatchPrintPanelController ? gBatchPrintPanelController->panel().get() : nullptr;
+  };
+  handoffs.liteWindow = []() -> toolkit::Panel* { return gBatchLitePanel ? gBatchLitePanel->panel().get() : nullptr; };
   handoffs.hideLite = vexBatchLiteHide;
   handoffs.liteVisible = vexBatchLiteVisible;
   handoffs.closeLite = vexBatchLiteShutdown;

@@ -83,7 +83,6 @@ std::vector<std::vector<std::string>> hostStates(const std::string& output) {
 
 class DrawingCommandsInCadhost : public ::testing::Test {
  protected:
-
   // Quodline, then the probe (which so outlives Quodline's unload), on the drawings.
   CadhostRun run(const std::vector<std::string>& drawings, const std::string& script) {
     std::vector<std::string> arguments{"--no-autoload", "--load", QUODL_MODULE, "--load", QUODL_PROBE};
@@ -265,6 +264,35 @@ TEST_F(DrawingCommandsInCadhost, TheReturnWindowShowsAfterLocatingAndLeadsBack) 
   // The first click queued the way back, which the host ran; the window was gone for the second.
   EXPECT_NE(result.output.find("The window is not showing."), std::string::npos) << result.output;
   EXPECT_NE(storedSettings().find("\"Quodline.LiteMode\": false"), std::string::npos) << storedSettings();
+}
+
+// The way back brings the host and then the panel it shows to the front, that panel key: in front of the
+// drawing's window, which itself comes in front of the queue panel opened over it after locating. With no
+// drawing left open, the return window leads straight back and the panel alone comes forward.
+TEST_F(DrawingCommandsInCadhost, TheReturnBringsTheDrawingAndThenItsPanelToTheFront) {
+  const std::string locate = "QDLPROBEFOCUS\n0|A4 Portrait|0,0,210,297|0\nDUZOZAREDFOCUS\n";
+  const std::string back = "@click batchPrintReturn returnToBatchPanel\n@probefront\n";
+  const struct {
+    const char* name;
+    std::string script;
+    std::string front;  // the windows, front to back, and the key window
+  } cases[] = {
+      {"full panel", "QUODL\n" + locate + "DUZOZAREDFILES\n" + back,
+       "PROBE front [batchPrintPanel] [layouts-frames.dxf] [fileQueuePanel] key=batchPrintPanel "},
+      {"compact panel", "DUZOZAREDLITE\n" + locate + "DUZOZAREDFILES\n" + back,
+       "PROBE front [batchPrintLite] [layouts-frames.dxf] [fileQueuePanel] key=batchPrintLite "},
+      {"no drawing open", "DUZOZAREDPRO\n" + locate + "@close layouts-frames.dxf\n" + back,
+       "PROBE front [batchPrintPanel] key=batchPrintPanel "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CadhostRun result = run({kLayouts}, c.script);
+    std::string front;
+    for (const std::string& line : linesOf(result.output)) {
+      if (line.starts_with("PROBE front ")) front = line;
+    }
+    EXPECT_EQ(front.substr(0, front.find("activations=")), c.front) << result.output;
+  }
 }
 
 // The sheets of Oversized as the panel would list them for marking, and a model-space area.

@@ -418,16 +418,33 @@ std::string hostState() {
   return foundation::utf8FromWideLossy(text);
 }
 
+std::string windowName(const toolkit::Window& window) {
+  return window.identifier().empty() ? window.title() : window.identifier();
+}
+
 // The windows on screen, by identifier (or title), in alphabetical order. Read from an "@probewindows" line.
 std::string visibleWindows() {
   std::vector<std::string> names;
   for (const toolkit::Window* window : toolkit::Application::shared().windows()) {
-    if (window->isVisible()) names.push_back(window->identifier().empty() ? window->title() : window->identifier());
+    // The host's own drawing windows are there whatever the plug-in does.
+    if (window->isVisible() && window->identifier() != "drawing") names.push_back(windowName(*window));
   }
   std::sort(names.begin(), names.end());
   std::string text = "PROBE windows";
   for (const std::string& name : names) text += " [" + name + "]";
   return text;
+}
+
+// The windows on screen from front to back (a drawing's by its file name), the key window and how often the
+// application was activated. Read from an "@probefront" line.
+std::string frontWindows() {
+  const toolkit::Application& app = toolkit::Application::shared();
+  std::string text = "PROBE front";
+  for (const toolkit::Window* window : app.orderedWindows()) {
+    text += " [" + (window->identifier() == "drawing" ? window->title() : windowName(*window)) + "]";
+  }
+  text += " key=" + (app.keyWindow() != nullptr ? windowName(*app.keyWindow()) : std::string());
+  return text + " activations=" + std::to_string(app.activationCount());
 }
 
 // Every request the workspace had, one line each. Read from an "@probeworkspace" line.
@@ -469,10 +486,10 @@ extern "C" int acrxEntryPoint(int message, void*) {
     add(L"QDLPROBEPAUSEAT", pauseAtCall);
     cad::windowCommands().add("probehost", [](const std::string&) { return hostState(); });
     cad::windowCommands().add("probewindows", [](const std::string&) { return visibleWindows(); });
+    cad::windowCommands().add("probefront", [](const std::string&) { return frontWindows(); });
     cad::windowCommands().add("probeworkspace", [](const std::string&) { return workspaceRequests(); });
-    cad::windowCommands().add("probebeeps", [](const std::string&) {
-      return "PROBE beeps=" + std::to_string(toolkit::beepCount());
-    });
+    cad::windowCommands().add("probebeeps",
+                              [](const std::string&) { return "PROBE beeps=" + std::to_string(toolkit::beepCount()); });
     return 0;
   }
   if (message == 2) {
@@ -481,6 +498,7 @@ extern "C" int acrxEntryPoint(int message, void*) {
     cad::commandStack().removeGroup(kGroup);
     cad::windowCommands().remove("probehost");
     cad::windowCommands().remove("probewindows");
+    cad::windowCommands().remove("probefront");
     cad::windowCommands().remove("probeworkspace");
     cad::windowCommands().remove("probebeeps");
     return 0;
