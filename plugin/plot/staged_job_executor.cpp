@@ -194,6 +194,8 @@ bool vexBatchPrintExecutePending() {
 
   gBatchPrintLastCancelled = false;
   VexBatchPrintPendingJob run = gBatchPrintPendingJob;
+  // This run may find the drawing changed; only its own failure says again that no run can finish the job.
+  run.blockedReason.clear();
   SnapshotSaver snapshot;
   snapshot.save(run, "running");
   gBatchPrintLastError.clear();
@@ -230,8 +232,7 @@ bool vexBatchPrintExecutePending() {
   } else {
     // Every split page written but not verified: the whole job is plotted again on resume.
     if (!gBatchPrintPendingJob.active || gBatchPrintPendingJob.pages.empty()) gBatchPrintPendingJob = run;
-    gBatchPrintPendingJob.blockedReason =
-        gBatchPrintLastFailedOnLayout ? gBatchPrintLastError : std::wstring();
+    gBatchPrintPendingJob.blockedReason = gBatchPrintLastFailedOnLayout ? gBatchPrintLastError : std::wstring();
     snapshot.save(gBatchPrintPendingJob, gBatchPrintLastCancelled ? "cancelled" : "failed");
   }
   gBatchPrintLastSucceeded = success;
