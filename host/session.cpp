@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cmath>
@@ -7,8 +8,10 @@
 #include <cstdlib>
 #include <cwchar>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "bundles.h"
 #include "cad/app_loader.h"
@@ -36,6 +39,8 @@
 namespace cadhost {
 
 namespace {
+
+constexpr double kDelayStepSeconds = 0.05;
 
 void say(const std::string& text) { cad::commandLine().print(L"\n" + foundation::wideFromUtf8Lossy(text)); }
 
@@ -221,11 +226,15 @@ void Session::actAtPump() {
 
 void Session::runMainQueue() {
   try {
-    foundation::MainQueue::main().drain();
-    if (delaySeconds_ > 0) {
-      const double seconds = delaySeconds_;
-      delaySeconds_ = 0;
-      foundation::MainQueue::main().runFor(seconds);
+    foundation::MainQueue& queue = foundation::MainQueue::main();
+    queue.drain();
+    const double seconds = std::exchange(delaySeconds_, 0.0);
+    // In short steps: an interrupting signal ends the wait within one, as it ends a plot within its page.
+    const std::shared_ptr<foundation::Clock> clock = queue.clock();
+    const double deadline = clock->now() + seconds;
+    for (double left = seconds; left > 0 && cad::interruptionSignal() == 0 && queue.clock() == clock;
+         left = deadline - clock->now()) {
+      queue.runFor(std::min(left, kDelayStepSeconds));
     }
   } catch (const std::exception& e) {
     say(std::string("Queued work failed: ") + e.what());

@@ -30,6 +30,22 @@ bool agreedFile(const std::string& path, struct stat& file) {
          file.st_ino == agreed.inode;
 }
 
+struct Asked {
+  std::string chosen;
+  std::string asked;
+};
+
+Asked& askedName() {
+  static Asked asked;
+  return asked;
+}
+
+// The name the free names of `target` are counted from.
+const std::string& countedFrom(const std::string& target) {
+  const Asked& asked = askedName();
+  return !asked.asked.empty() && asked.chosen == target ? asked.asked : target;
+}
+
 VexBatchCommitWatcher& watcher() {
   static VexBatchCommitWatcher watching;
   return watching;
@@ -55,6 +71,12 @@ VexBatchCommitWatch::VexBatchCommitWatch(VexBatchCommitWatcher watcher) { ::watc
 
 VexBatchCommitWatch::~VexBatchCommitWatch() { ::watcher() = nullptr; }
 
+AskedOutputName::AskedOutputName(std::string chosen, std::string asked) {
+  askedName() = {std::move(chosen), std::move(asked)};
+}
+
+AskedOutputName::~AskedOutputName() { askedName() = {}; }
+
 void vexBatchAgreeToReplace(const std::string& path) {
   struct stat file {};
   if (::lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
@@ -75,11 +97,13 @@ foundation::FileResult vexBatchCommitOutput(foundation::WorkFile& work, std::str
     announce(work, target);
     return committedAs(work.commit(), committed, target);
   }
+  const std::string base = countedFrom(target);
   for (int n = 1;; ++n) {
     const std::string path = n == 1 ? target
                              : n <= kVexBatchLastNumberedPath
-                                 ? vexBatchNumberedOutputPath(target, std::to_string(n))
-                                 : vexBatchNumberedOutputPath(target, foundation::makeUuid());
+                                 ? vexBatchNumberedOutputPath(base, std::to_string(n))
+                                 : vexBatchNumberedOutputPath(base, foundation::makeUuid());
+    if (n > 1 && path == target) continue;  // tried first
     announce(work, path);
     foundation::FileResult moved = committedAs(work.commitWithoutReplacing(path), committed, path);
     if (moved) return moved;

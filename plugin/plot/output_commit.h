@@ -15,9 +15,9 @@ void vexBatchAgreeToReplace(const std::string& path);
 
 // Puts the finished work file in place. Nothing is replaced unless the user agreed to replace the very file at
 // the target, and never a read-only one: otherwise the work file takes the target's name only while it is free,
-// else the next free "name-2.pdf", "name-3.pdf" …, each in one no-replace rename, so that a file put there
-// meanwhile (by another host too) stays. On success `committed` is the path written; on failure the reason
-// names the output and the work file stays for its owner to remove.
+// else the next free "name-2.pdf", "name-3.pdf" …, counted from the name asked for (AskedOutputName), each in
+// one no-replace rename, so that a file put there meanwhile (by another host too) stays. On success `committed`
+// is the path written; on failure the reason names the output and the work file stays for its owner to remove.
 [[nodiscard]] foundation::FileResult vexBatchCommitOutput(foundation::WorkFile& work, std::string& committed);
 
 // Told, before each rename of vexBatchCommitOutput, the work file's target, the name it is about to take and the
@@ -32,4 +32,15 @@ class VexBatchCommitWatch {
   ~VexBatchCommitWatch();
   VexBatchCommitWatch(const VexBatchCommitWatch&) = delete;
   VexBatchCommitWatch& operator=(const VexBatchCommitWatch&) = delete;
+};
+
+// While it lives, an output whose target is `chosen`, the free name a job took for the name it was asked for
+// (`asked`), and that finds `chosen` taken meanwhile counts free names on from `asked`: "m-3.pdf" after "m-2.pdf",
+// never "m-2-2.pdf". Other targets count from themselves. One at a time.
+class AskedOutputName {
+ public:
+  AskedOutputName(std::string chosen, std::string asked);
+  ~AskedOutputName();
+  AskedOutputName(const AskedOutputName&) = delete;
+  AskedOutputName& operator=(const AskedOutputName&) = delete;
 };

@@ -207,6 +207,7 @@ JobRead jobFrom(std::string_view data) {
   const std::optional<std::uint64_t> completed = countOf(root, "completedPageCount");
   if (!total || !completed) return refusedJob("its page counts are impossible");
   job.committing = commitFrom(root);
+  job.blockedReason = textOf(root, "blockedReason");
 
   // Every page listed is a page of the job: one left out would be skipped by the resume without a word.
   for (std::size_t index = 0; index < pages->size(); ++index) {
@@ -321,6 +322,8 @@ bool vexBatchWritePendingJobSnapshot(VexBatchPrintPendingJob const& job, const s
   snapshot["totalPageCount"] = job.totalPageCount;
   snapshot["completedPageCount"] = job.completedPageCount;
   snapshot["pages"] = std::move(pages);
+  // Only a job that no run can finish has one; a snapshot without it (an older one too) is a job to resume.
+  if (!job.blockedReason.empty()) snapshot["blockedReason"] = utf8(job.blockedReason);
   if (job.committing) {
     if (!convertsToUtf8(job.committing->path)) return refuse("a text of the job is not valid Unicode");
     snapshot["committing"] = Json{

@@ -32,7 +32,7 @@ struct VexBatchPrintPendingJob {
   std::optional<VexBatchPrintPendingCommit> committing;
   bool active = false;  // a job is staged; never part of the snapshot
   // Why its last run failed where running it again fails the same way (a layout the drawing cannot make
-  // current); empty otherwise. Never part of the snapshot: after a restart the next run finds it again.
+  // current); empty otherwise. Kept in the snapshot, so that after a restart the user is asked before a run.
   std::wstring blockedReason;
 };
 

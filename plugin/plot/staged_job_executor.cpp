@@ -102,10 +102,11 @@ bool runSplit(const VexBatchPrintPendingJob& run, std::shared_ptr<VexBatchPrintP
   for (std::size_t i = 0; i < run.pages.size(); ++i) {
     const VexBatchPrintPageSpec& page = run.pages[i];
     const std::wstring name = vexBatchApplyNameTemplate(run.nameTemplate, page, i + 1) + L".pdf";
-    const std::wstring path = vexBatchUniqueOutputPath(
-        vexBatchWideString(foundation::appendingPathComponent(folder, vexBatchNSString(name))), run.overwriteExisting);
+    const std::string asked = foundation::appendingPathComponent(folder, vexBatchNSString(name));
+    const std::wstring path = vexBatchUniqueOutputPath(vexBatchWideString(asked), run.overwriteExisting);
     if (!vexBatchConfirmOutputReplacement(path, run.overwriteExisting)) return false;
     const VexBatchCommitWatch watch = recordingCommits(remainingFrom(run, i), path, snapshot);
+    const AskedOutputName counting(vexBatchNSString(path), asked);
     if (!vexDuzozAredDocument({page}, path, run.styleSheet, progress.get(),
                               static_cast<std::int64_t>(run.completedPageCount + i))) {
       return false;
@@ -119,8 +120,8 @@ bool runSplit(const VexBatchPrintPendingJob& run, std::shared_ptr<VexBatchPrintP
 
 // All pages into one PDF: in one engine document when they share paper and layout, else page by page and merged.
 bool runMerged(const VexBatchPrintPendingJob& run, SnapshotSaver& snapshot) {
-  const std::wstring target =
-      vexBatchUniqueOutputPath(vexBatchEnsurePdfExtension(run.outputPath), run.overwriteExisting);
+  const std::wstring asked = vexBatchEnsurePdfExtension(run.outputPath);
+  const std::wstring target = vexBatchUniqueOutputPath(asked, run.overwriteExisting);
   const bool isolated = vexBatchMergedJobHasMixedMedia(run.pages) || vexBatchMergedJobCrossesLayouts(run.pages);
   // Before its folder is made and a page plotted: the verification would refuse the name at the end.
   if (const std::optional<std::string> refusal = quodl::pdfOutputNameRefusal(vexBatchNSString(target))) {
@@ -130,6 +131,7 @@ bool runMerged(const VexBatchPrintPendingJob& run, SnapshotSaver& snapshot) {
   if (!vexBatchConfirmOutputReplacement(target, run.overwriteExisting)) return false;
   if (!vexBatchEnsureOutputDirectory(target, false)) return false;
   const VexBatchCommitWatch watch = recordingCommits(run, target, snapshot);
+  const AskedOutputName counting(vexBatchNSString(target), vexBatchNSString(asked));
   const bool plotted = isolated ? vexDuzozAredIsolatedPagesAndMerge(run.pages, target, run.styleSheet)
                                 : vexDuzozAredDocument(run.pages, target, run.styleSheet, nullptr, 0);
   if (plotted) gBatchPrintLastOutputs.push_back(gBatchPrintLastOutput);
@@ -192,6 +194,8 @@ bool vexBatchPrintExecutePending() {
 
   gBatchPrintLastCancelled = false;
   VexBatchPrintPendingJob run = gBatchPrintPendingJob;
+  // This run may find the drawing changed; only its own failure says again that no run can finish the job.
+  run.blockedReason.clear();
   SnapshotSaver snapshot;
   snapshot.save(run, "running");
   gBatchPrintLastError.clear();
@@ -228,8 +232,7 @@ bool vexBatchPrintExecutePending() {
   } else {
     // Every split page written but not verified: the whole job is plotted again on resume.
     if (!gBatchPrintPendingJob.active || gBatchPrintPendingJob.pages.empty()) gBatchPrintPendingJob = run;
-    gBatchPrintPendingJob.blockedReason =
-        gBatchPrintLastFailedOnLayout ? gBatchPrintLastError : std::wstring();
+    gBatchPrintPendingJob.blockedReason = gBatchPrintLastFailedOnLayout ? gBatchPrintLastError : std::wstring();
     snapshot.save(gBatchPrintPendingJob, gBatchPrintLastCancelled ? "cancelled" : "failed");
   }
   gBatchPrintLastSucceeded = success;

@@ -232,13 +232,14 @@ TEST_F(FaultScriptTest, AJobThatNoRunCanFinishSaysWhyAndCanBeDiscarded) {
   const std::vector<std::string> written = everythingIn(home_ / "out");
   EXPECT_EQ(written, (std::vector<std::string>{"001-A3 Block 图框 01.pdf", "002-A3 Polylines 图框 01.pdf"}));
 
-  // After a restart the job is offered with its reason once its run has failed again; the user discards it.
-  const CadhostRun second = run("QUODL\n@click batchPrintPanel resume\nQUODL\n@read batchPrintPanel status\n"
-                                "@click batchPrintPanel resume\n@alert \"Discard job\"\n@read batchPrintPanel status\n"
-                                "QUIT\n",
+  // After a restart the job comes with its reason, and Resume asks at once, before any run; the user discards it.
+  const CadhostRun second = run("QUODL\n@read batchPrintPanel status\n@click batchPrintPanel resume\n"
+                                "@alert \"Discard job\"\n@read batchPrintPanel status\nQUIT\n",
                                 {drawing});
   ASSERT_EQ(second.exitStatus, 0) << second.output;
   EXPECT_NE(second.output.find(blocked), std::string::npos) << second.output;
+  EXPECT_NE(second.output.find(alert), std::string::npos) << second.output;
+  EXPECT_EQ(second.output.find("DUZOZAREDEXEC"), std::string::npos) << "nothing was run again";
   EXPECT_NE(second.output.find("status: Unfinished job discarded; PDFs already written are kept."), std::string::npos)
       << second.output;
   EXPECT_EQ(everythingIn(home_ / "out"), written) << "the PDFs written are kept";

@@ -132,20 +132,26 @@ class PlotOutputs : public ::testing::Test {
 };
 
 // Item: every mode puts its output in place alike. With overwrite off, a file that appears at the output name
-// while the job plots stays, and the job writes the next free name; a second host exporting another drawing to
-// the same name keeps both files. A read-only file stays even when the user answered "Replace file".
+// while the job plots stays, and the job writes the next free name, counted from the name asked for; a second
+// host exporting another drawing to the same name keeps both files. A read-only file stays even when the user
+// answered "Replace file".
 TEST_F(PlotOutputs, NothingIsReplacedThatTheUserDidNotAgreeToAndNeverAReadOnlyFile) {
   struct Case {
     const char* what;
     std::string drawing;
     std::size_t sheets;
     Meet meet;
+    bool takenBefore;  // site.pdf is there from the start: the job writes site-2.pdf, or the next free name
   };
   const std::vector<Case> cases = {
-      {"merged page by page, a file put at the name meanwhile", kLayouts, kLayoutsSheets, Meet::plantTarget},
-      {"merged in one run, a file put at the name meanwhile", kModel, kModelSheets, Meet::plantTarget},
-      {"merged page by page, a second host writing the name", kLayouts, kLayoutsSheets, Meet::secondHost},
-      {"merged in one run, a second host writing the name", kModel, kModelSheets, Meet::secondHost},
+      {"merged page by page, a file put at the name meanwhile", kLayouts, kLayoutsSheets, Meet::plantTarget, false},
+      {"merged in one run, a file put at the name meanwhile", kModel, kModelSheets, Meet::plantTarget, false},
+      {"merged page by page, a second host writing the name", kLayouts, kLayoutsSheets, Meet::secondHost, false},
+      {"merged in one run, a second host writing the name", kModel, kModelSheets, Meet::secondHost, false},
+      {"merged page by page, the name taken and a file put at the next", kLayouts, kLayoutsSheets, Meet::plantTarget,
+       true},
+      {"merged in one run, the name taken and a second host writing the next", kModel, kModelSheets, Meet::secondHost,
+       true},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -153,6 +159,10 @@ TEST_F(PlotOutputs, NothingIsReplacedThatTheUserDidNotAgreeToAndNeverAReadOnlyFi
     const std::string folder = home_ / ("out/" + std::to_string(++n));
     ASSERT_TRUE(foundation::createDirectory(folder, false));
     const std::string target = folder + "/site.pdf";
+    const std::string taken = c.takenBefore ? folder + "/site-2.pdf" : target;
+    if (c.takenBefore) {
+      ASSERT_TRUE(foundation::writeFileAtomically(target, "earlier"));
+    }
     std::filesystem::remove(go());
 
     const std::unique_ptr<InteractiveProgram> first = host(c.drawing);
@@ -163,7 +173,7 @@ TEST_F(PlotOutputs, NothingIsReplacedThatTheUserDidNotAgreeToAndNeverAReadOnlyFi
 
     std::size_t secondSheets = 0;
     if (c.meet == Meet::plantTarget) {
-      ASSERT_TRUE(foundation::writeFileAtomically(target, "the user's"));
+      ASSERT_TRUE(foundation::writeFileAtomically(taken, "the user's"));
     } else {
       // The other drawing, to the same name, from start to end while the first host holds.
       const bool layouts = c.drawing == kLayouts;
@@ -180,13 +190,18 @@ TEST_F(PlotOutputs, NothingIsReplacedThatTheUserDidNotAgreeToAndNeverAReadOnlyFi
     first->writeLine("QUIT");
     EXPECT_EQ(first->wait(), 0) << first->output();
 
-    EXPECT_EQ(entries(folder), (std::vector<std::string>{"site-2.pdf", "site.pdf"}));
-    if (c.meet == Meet::plantTarget) {
-      EXPECT_EQ(foundation::readFile(target).data, "the user's");
-    } else {
-      EXPECT_EQ(pdfPages(target), secondSheets);
+    const std::string written = folder + (c.takenBefore ? "/site-3.pdf" : "/site-2.pdf");
+    EXPECT_EQ(entries(folder), c.takenBefore ? (std::vector<std::string>{"site-2.pdf", "site-3.pdf", "site.pdf"})
+                                             : (std::vector<std::string>{"site-2.pdf", "site.pdf"}));
+    if (c.takenBefore) {
+      EXPECT_EQ(foundation::readFile(target).data, "earlier");
     }
-    EXPECT_EQ(pdfPages(folder + "/site-2.pdf"), c.sheets);
+    if (c.meet == Meet::plantTarget) {
+      EXPECT_EQ(foundation::readFile(taken).data, "the user's");
+    } else {
+      EXPECT_EQ(pdfPages(taken), secondSheets);
+    }
+    EXPECT_EQ(pdfPages(written), c.sheets);
     EXPECT_EQ(leftovers({folder}), std::vector<std::string>{});
   }
 

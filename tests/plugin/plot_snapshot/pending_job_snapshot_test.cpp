@@ -212,6 +212,24 @@ TEST_F(Snapshot, TheFileHoldsTheJobSortedAndComesBackWhole) {
   EXPECT_EQ(namesIn(fs::path(current()).parent_path()), std::vector<std::string>{"pending-job.json"});
 }
 
+// The reason a job cannot be finished goes with it, so that after a restart the user is asked before a run.
+TEST_F(Snapshot, AJobNoRunCanFinishKeepsItsReason) {
+  VexBatchPrintPendingJob blocked = stagedJob();
+  blocked.blockedReason = L"Layout not found: 布局 3";
+  ASSERT_TRUE(vexBatchWritePendingJobSnapshot(blocked, "failed"));
+  EXPECT_EQ(jsonAt(current())["blockedReason"], "Layout not found: 布局 3");
+  VexBatchPrintPendingJob loaded;
+  ASSERT_TRUE(vexBatchLoadPendingJobSnapshot(loaded));
+  EXPECT_EQ(loaded.blockedReason, blocked.blockedReason);
+  EXPECT_EQ(loaded.pages.size(), 2u);
+
+  // Written again without one (a run that may finish it): the key is gone, and so is the reason.
+  ASSERT_TRUE(vexBatchWritePendingJobSnapshot(stagedJob(), "running"));
+  EXPECT_FALSE(jsonAt(current()).contains("blockedReason"));
+  ASSERT_TRUE(vexBatchLoadPendingJobSnapshot(loaded));
+  EXPECT_EQ(loaded.blockedReason, L"");
+}
+
 TEST_F(Snapshot, AJobThatCannotBeResumedIsNotWrittenAndTheOldSnapshotStays) {
   ASSERT_TRUE(vexBatchWritePendingJobSnapshot(stagedJob(), "pending"));
   const std::string before = contentOf(current());
@@ -235,8 +253,7 @@ TEST_F(Snapshot, AJobThatCannotBeResumedIsNotWrittenAndTheOldSnapshotStays) {
 TEST_F(Snapshot, AFailedWriteLeavesTheEarlierSnapshotWholeAndNoWorkFile) {
   ASSERT_TRUE(vexBatchWritePendingJobSnapshot(stagedJob(), "pending"));
   const std::string before = contentOf(current());
-  for (const auto operation :
-       {foundation::FileOperation::write, foundation::FileOperation::rename}) {
+  for (const auto operation : {foundation::FileOperation::write, foundation::FileOperation::rename}) {
     foundation::failNextFileOperation(operation, ENOSPC);
     EXPECT_FALSE(vexBatchWritePendingJobSnapshot(stagedJob(), "failed"));
     EXPECT_EQ(contentOf(current()), before);
@@ -326,6 +343,8 @@ TEST_F(Snapshot, TheReaderFollowsTheRulesOfTheFile) {
        }},
       {"a tilde in the drawing's path", [](Json& j) { j["drawingPath"] = "~/项目/A栋.dwg"; },
        [](const VexBatchPrintPendingJob& job) { EXPECT_EQ(job.drawingPath, L"~/项目/A栋.dwg"); }},
+      {"a reason no run can finish that is no text", [](Json& j) { j["blockedReason"] = 1; },
+       [](const VexBatchPrintPendingJob& job) { EXPECT_EQ(job.blockedReason, L""); }},
   };
   const Json good = goodSnapshot();
   for (const Case& c : cases) {
