@@ -15,11 +15,11 @@ Overloaded(Cases...) -> Overloaded<Cases...>;
 
 }  // namespace
 
-void PdfDrawingList::draw(cairo_t* cr, const PdfTextFonts& fonts, const std::function<bool()>& stopped) const {
+void PdfDrawingList::draw(cairo_t* cr, const PdfTextFonts& fonts, const std::function<bool()>& stopped) {
   namespace paint = cairo_painting;
   std::size_t drawn = 0;
-  for (const Item& item : items_) {
-    if (stopped && ++drawn % 256 == 0 && stopped()) return;
+  for (Item& item : items_) {
+    if (stopped && ++drawn % 256 == 0 && stopped()) break;
     std::visit(Overloaded{
                    [&](const Save&) { cairo_save(cr); },
                    [&](const Restore&) { cairo_restore(cr); },
@@ -43,7 +43,11 @@ void PdfDrawingList::draw(cairo_t* cr, const PdfTextFonts& fonts, const std::fun
                    [&](const NewPage&) { cairo_show_page(cr); },
                },
                item);
+    // A page of line work would otherwise be held twice, here and in cairo, until the file is written.
+    item = Save{};
   }
+  items_.clear();
+  items_.shrink_to_fit();
 }
 
 }  // namespace graphics

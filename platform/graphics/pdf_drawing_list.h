@@ -42,8 +42,9 @@ class PdfDrawingList {
   void newPage() { items_.emplace_back(NewPage{}); }
 
   // Draws everything in order onto `cr`, whose state is then as the last item left it; or, once `stopped` says
-  // so, stops where it is.
-  void draw(cairo_t* cr, const PdfTextFonts& fonts, const std::function<bool()>& stopped = nullptr) const;
+  // so, stops where it is. Each item is let go of once drawn, as cairo keeps its own copy: the list is then
+  // empty.
+  void draw(cairo_t* cr, const PdfTextFonts& fonts, const std::function<bool()>& stopped = nullptr);
 
  private:
   struct Save {};
