@@ -152,6 +152,55 @@ TEST(PdfContentNumbers, CoordinatesAreRoundedAndEverythingElsePassesAsItCame) {
   }
 }
 
+TEST(PdfContentNumbers, WhereverTheContentIsCutTheResultIsTheSame) {
+  // Content of every kind of token, and broken content (open strings, stray brackets, bare bytes), in bulk.
+  const char* const words[] = {"1.23456",
+                               "-0.5",
+                               "+.125",
+                               "42",
+                               "7.",
+                               "m",
+                               "l",
+                               "c",
+                               "re",
+                               "w",
+                               "Tm",
+                               "d0",
+                               "q",
+                               "Q",
+                               "(a\\)b)",
+                               "(1.23456 (2.5) m)",
+                               "<3132>",
+                               "<<",
+                               ">>",
+                               "[",
+                               "]",
+                               "/N",
+                               "%c 1.23456 m\n",
+                               "BI /W 1 ID \x01\x02 1.23456 m EI",
+                               "(open",
+                               "\\",
+                               ")) ",
+                               "EI",
+                               "ID",
+                               "true",
+                               "\xff\x7f",
+                               "\r\n",
+                               "  "};
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  std::string in;
+  for (int i = 0; i < 6000; ++i) {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    in += words[state % std::size(words)];
+    in += (state >> 8) % 5 == 0 ? "" : " ";
+  }
+  const std::string whole = rounded(in, in.size());
+  EXPECT_TRUE(whole != in) << "nothing was rounded";
+  for (std::size_t piece = 1; piece <= 13; ++piece) {
+    EXPECT_TRUE(rounded(in, piece) == whole) << "pieces of " << piece;
+  }
+}
+
 TEST(PdfContentNumbers, LongContentStreamsThroughInLargePieces) {
   std::string in, out;
   for (int i = 0; i < 20'000; ++i) {
