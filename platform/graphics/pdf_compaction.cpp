@@ -48,8 +48,8 @@ class RoundedContents final : public QPDFObjectHandle::StreamDataProvider {
   QPDFObjectHandle source_;
 };
 
-// The content of every page with its coordinates rounded as it is written. Forms are left as they are: the
-// space they are drawn in is not known here, and so is content in a filter that cannot be read.
+// The content of every page with its coordinates rounded as it is written. Forms are left as they are (the
+// space they are drawn in is not known here), and so is content in a filter that cannot be read.
 void roundCoordinates(QPDF& pdf) {
   for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
     if (page.getObjectHandle().getKey("/Contents").isArray()) page.coalesceContentStreams();
@@ -58,8 +58,11 @@ void roundCoordinates(QPDF& pdf) {
     if (!contents.isStream() || !contents.pipeStreamData(nullptr, &readable, 0, qpdf_dl_generalized) || !readable) {
       continue;
     }
-    contents.replaceStreamData(std::make_shared<RoundedContents>(contents.copyStream()), QPDFObjectHandle::newNull(),
-                               QPDFObjectHandle::newNull());
+    // A stream of its own: the one read from is left as it is, and goes unwritten.
+    QPDFObjectHandle rounded = QPDFObjectHandle::newStream(&pdf);
+    rounded.replaceStreamData(std::make_shared<RoundedContents>(contents), QPDFObjectHandle::newNull(),
+                              QPDFObjectHandle::newNull());
+    page.getObjectHandle().replaceKey("/Contents", rounded);
   }
 }
 

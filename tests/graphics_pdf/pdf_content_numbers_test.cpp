@@ -2,6 +2,9 @@
 // to the same digits, and coordinates are rounded wherever the content happens to be cut into pieces.
 #include <gtest/gtest.h>
 #include <qpdf/Pl_String.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <charconv>
 #include <cmath>
@@ -11,8 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "graphics/pdf_compaction.h"
 #include "graphics/pdf_coordinate_rounding.h"
 #include "graphics/pdf_numbers.h"
+#include "pdf_fixture.h"
 
 namespace graphics {
 namespace {
@@ -210,6 +215,53 @@ TEST(PdfContentNumbers, LongContentStreamsThroughInLargePieces) {
   for (std::size_t piece : {std::size_t{4096}, std::size_t{65536}, in.size()}) {
     EXPECT_TRUE(rounded(in, piece) == out) << "pieces of " << piece;
   }
+}
+
+// The content of the file's first `count` pages as a viewer reads it.
+std::vector<std::string> pageContents(const std::string& pdf, std::size_t count) {
+  QPDF document;
+  document.processMemoryFile("compacted", pdf.data(), pdf.size());
+  std::vector<std::string> contents(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    Pl_String sink("content", nullptr, contents[i]);
+    QPDFPageObjectHelper(document.getAllPages().at(i)).pipeContents(&sink);
+  }
+  return contents;
+}
+
+TEST(PdfContentNumbers, CompactionRoundsEveryPageItCanRead) {
+  // A page of two deflated streams, one of a plain stream, and one in a filter no reader here knows.
+  pdf_test::PdfBuilder builder;
+  const int first = builder.addStream("/Filter /FlateDecode", pdf_test::deflate("1.23456 2.34567 m"));
+  const int second = builder.addStream("/Filter /FlateDecode", pdf_test::deflate("3.45678 4.56789 l S"));
+  const int plain = builder.addStream("", "0.5 0 0 0.5 0 0 cm 5.55555 6.66666 m 7.7 8.8 l S");
+  const int unknown = builder.addStream("/Filter /JBIG2Decode", "1.23456 2.34567 m");
+  const int pages = builder.reserve();
+  const auto ref = [](int number) { return std::to_string(number) + " 0 R"; };
+  std::string kids;
+  std::string both = ref(first);
+  both += ' ';
+  both += ref(second);
+  for (const std::string& contents : {std::string("[") + both + "]", ref(plain), ref(unknown)}) {
+    std::string page = "<< /Type /Page /Parent ";
+    page += ref(pages);
+    page += " /MediaBox [0 0 200 100] /Contents ";
+    page += contents;
+    page += " >>";
+    kids += ref(builder.add(page));
+    kids += ' ';
+  }
+  builder.set(pages, "<< /Type /Pages /Kids [" + kids + "] /Count 3 >>");
+  std::string pdf = builder.build(builder.add("<< /Type /Catalog /Pages " + ref(pages) + " >>"));
+
+  ASSERT_TRUE(compactPdf(pdf));
+  const std::vector<std::string> contents = pageContents(pdf, 2);
+  EXPECT_EQ(contents[0], "1.23 2.35 m\n3.46 4.57 l S");
+  EXPECT_EQ(contents[1], "0.5 0 0 0.5 0 0 cm 5.56 6.67 m 7.7 8.8 l S");
+  QPDF document;
+  document.processMemoryFile("compacted", pdf.data(), pdf.size());
+  QPDFObjectHandle left = QPDFPageDocumentHelper(document).getAllPages()[2].getObjectHandle().getKey("/Contents");
+  EXPECT_EQ(left.getRawStreamData()->getSize(), std::string("1.23456 2.34567 m").size());
 }
 
 }  // namespace
