@@ -169,6 +169,31 @@ TEST(PdfCompaction, EveryStreamIsDeflatedOnceAndOnlyByTheCompaction) {
   EXPECT_NE(run("/usr/bin/pdftotext", {path, "-"}).find("平面图 PLAN"), std::string::npos);
 }
 
+TEST(PdfCompaction, LineWorkKeepsItsLinesCurvesClosesAndDashes) {
+  TempFolder folder("quodl-lean");
+  const std::string path = folder / "lines.pdf";
+  auto page = CairoContext::pdf(path, 420, 297);
+  ASSERT_TRUE(page);
+  BezierPath outline;
+  outline.moveTo({10, 10});
+  outline.lineTo({100.123, 10});
+  outline.curveTo({150, 60}, {120, 10}, {150, 30});
+  outline.close();
+  outline.moveTo({200, 200});
+  outline.lineTo({210, 210});
+  outline.lineWidth = 0.5;
+  outline.lineCap = LineCap::round;
+  outline.lineJoin = LineJoin::bevel;
+  outline.dashes = {5, 2.5};
+  page->strokePath(outline, Color::black());
+  ASSERT_EQ(page->finish(), "");
+  const std::string content = opened(path);
+  for (const char* drawn :
+       {"10 10 m 100.12 10 l 120 10 150 30 150 60 c h\n200 200 m 210 210 l S", "0.5 w", "1 J", "2 j", "[ 5 2.5] 0 d"}) {
+    EXPECT_NE(content.find(drawn), std::string::npos) << drawn;
+  }
+}
+
 TEST(PdfCompaction, AMergedPdfOfAHundredSheetsHoldsEachFontOnce) {
   TempFolder folder("quodl-lean");
   // Four sheets drawn, each with its own line work and one of two titles (so two subsets of the font), and
