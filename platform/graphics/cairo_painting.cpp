@@ -88,6 +88,14 @@ void stroke(cairo_t* cr, const BezierPath& path, const Color& color) {
   cairo_stroke(cr);
 }
 
+void strokeMadePath(cairo_t* cr, const BezierPath& style, const Color& color) {
+  cairo_set_fill_rule(cr,
+                      style.windingRule == WindingRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+  setStroke(cr, style);
+  setSource(cr, color);
+  cairo_stroke(cr);
+}
+
 void image(cairo_t* cr, const ImageDraw& draw, const cairo_matrix_t& m) {
   if (!draw.image) return;
   const Image& image = *draw.image;

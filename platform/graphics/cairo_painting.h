@@ -23,6 +23,9 @@ void fill(cairo_t* cr, const BezierPath& path, const Color& color);
 void gradientFill(cairo_t* cr, const BezierPath& path, const Gradient& gradient);
 // Nothing for a path without a positive line width.
 void stroke(cairo_t* cr, const BezierPath& path, const Color& color);
+// Strokes the path already made on `cr` as `stroke` would `style` with that path: its width, caps, joins and dashes
+// (its own elements are not looked at).
+void strokeMadePath(cairo_t* cr, const BezierPath& style, const Color& color);
 // `m` places the image's box (draw.box after the context's transform).
 void image(cairo_t* cr, const ImageDraw& draw, const cairo_matrix_t& m);
 

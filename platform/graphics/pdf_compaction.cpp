@@ -34,11 +34,35 @@ void compactFontPrograms(QPDF& pdf) {
   }
 }
 
-// The content of every page with its coordinates rounded as it is written. Forms are left as they are: the
-// space they are drawn in is not known here.
+// A page's content read through the rounding as the file is written: one pass from its stored bytes, inflated
+// and deflated once.
+class RoundedContents final : public QPDFObjectHandle::StreamDataProvider {
+ public:
+  explicit RoundedContents(QPDFObjectHandle source) : source_(std::move(source)) {}
+  void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
+    CoordinateRounding rounding(pipeline);
+    source_.pipeStreamData(&rounding, 0, qpdf_dl_generalized);
+  }
+
+ private:
+  QPDFObjectHandle source_;
+};
+
+// The content of every page with its coordinates rounded as it is written. Forms are left as they are (the
+// space they are drawn in is not known here), and so is content in a filter that cannot be read.
 void roundCoordinates(QPDF& pdf) {
   for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
-    page.addContentTokenFilter(coordinateRounding());
+    if (page.getObjectHandle().getKey("/Contents").isArray()) page.coalesceContentStreams();
+    QPDFObjectHandle contents = page.getObjectHandle().getKey("/Contents");
+    bool readable = false;
+    if (!contents.isStream() || !contents.pipeStreamData(nullptr, &readable, 0, qpdf_dl_generalized) || !readable) {
+      continue;
+    }
+    // A stream of its own: the one read from is left as it is, and goes unwritten.
+    QPDFObjectHandle rounded = QPDFObjectHandle::newStream(&pdf);
+    rounded.replaceStreamData(std::make_shared<RoundedContents>(contents), QPDFObjectHandle::newNull(),
+                              QPDFObjectHandle::newNull());
+    page.getObjectHandle().replaceKey("/Contents", rounded);
   }
 }
 

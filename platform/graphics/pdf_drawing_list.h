@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <functional>
 #include <variant>
 #include <vector>
@@ -36,14 +37,15 @@ class PdfDrawingList {
   void gradientFill(const BezierPath& path, const Gradient& gradient) {
     items_.emplace_back(GradientFill{path, gradient});
   }
-  void stroke(const BezierPath& path, const Color& color) { items_.emplace_back(Stroke{path, color}); }
+  void stroke(const BezierPath& path, const Color& color);
   void image(const ImageDraw& draw, const cairo_matrix_t& m) { items_.emplace_back(Picture{draw, m}); }
   void text(Text text) { items_.emplace_back(std::move(text)); }
   void newPage() { items_.emplace_back(NewPage{}); }
 
   // Draws everything in order onto `cr`, whose state is then as the last item left it; or, once `stopped` says
-  // so, stops where it is.
-  void draw(cairo_t* cr, const PdfTextFonts& fonts, const std::function<bool()>& stopped = nullptr) const;
+  // so, stops where it is. Each item is let go of once drawn, as cairo keeps its own copy: the list is then
+  // empty.
+  void draw(cairo_t* cr, const PdfTextFonts& fonts, const std::function<bool()>& stopped = nullptr);
 
  private:
   struct Save {};
@@ -59,8 +61,12 @@ class PdfDrawingList {
     BezierPath path;
     Gradient gradient;
   };
+  // A page's line work is most of what it holds: kept as each element's kind and only the points it has, a
+  // third of the path's own size.
   struct Stroke {
-    BezierPath path;
+    BezierPath style;  // width, caps, joins and dashes; no elements
+    std::vector<std::uint8_t> kinds;
+    std::vector<Point> points;
     Color color;
   };
   struct Picture {

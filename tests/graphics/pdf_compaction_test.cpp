@@ -149,6 +149,51 @@ TEST(PdfCompaction, BytesThatAreNoPdfStayAsTheyWere) {
   }
 }
 
+TEST(PdfCompaction, EveryStreamIsDeflatedOnceAndOnlyByTheCompaction) {
+  // Cairo, in a program that draws PDFs through this library, leaves its streams plain but for the font
+  // programs, which it always deflates (and the compaction has to read to cut them down).
+  const std::string cairo = cairoPage();
+  EXPECT_EQ(occurrences(cairo, "/FlateDecode"), occurrences(cairo, "/Subtype /CIDFontType0C"));
+  EXPECT_GE(occurrences(cairo, "endstream"), 3);
+
+  TempFolder folder("quodl-lean");
+  const std::string path = folder / "page.pdf";
+  auto page = CairoContext::pdf(path, 420, 297);
+  ASSERT_TRUE(page);
+  for (int i = 0; i < 200; ++i) page->fillRect({10.0 + i * 1.7, 10 + i * 0.9, 1.3, 2.1}, Color::black());
+  page->drawString("平面图 PLAN", Point{40, 40}, {});
+  ASSERT_EQ(page->finish(), "");
+  const std::string written = foundation::readFile(path).data;
+  EXPECT_GE(occurrences(written, "endstream"), 3);
+  EXPECT_EQ(occurrences(written, "/FlateDecode"), occurrences(written, "endstream"));
+  EXPECT_NE(run("/usr/bin/pdftotext", {path, "-"}).find("平面图 PLAN"), std::string::npos);
+}
+
+TEST(PdfCompaction, LineWorkKeepsItsLinesCurvesClosesAndDashes) {
+  TempFolder folder("quodl-lean");
+  const std::string path = folder / "lines.pdf";
+  auto page = CairoContext::pdf(path, 420, 297);
+  ASSERT_TRUE(page);
+  BezierPath outline;
+  outline.moveTo({10, 10});
+  outline.lineTo({100.123, 10});
+  outline.curveTo({150, 60}, {120, 10}, {150, 30});
+  outline.close();
+  outline.moveTo({200, 200});
+  outline.lineTo({210, 210});
+  outline.lineWidth = 0.5;
+  outline.lineCap = LineCap::round;
+  outline.lineJoin = LineJoin::bevel;
+  outline.dashes = {5, 2.5};
+  page->strokePath(outline, Color::black());
+  ASSERT_EQ(page->finish(), "");
+  const std::string content = opened(path);
+  for (const char* drawn :
+       {"10 10 m 100.12 10 l 120 10 150 30 150 60 c h\n200 200 m 210 210 l S", "0.5 w", "1 J", "2 j", "[ 5 2.5] 0 d"}) {
+    EXPECT_NE(content.find(drawn), std::string::npos) << drawn;
+  }
+}
+
 TEST(PdfCompaction, AMergedPdfOfAHundredSheetsHoldsEachFontOnce) {
   TempFolder folder("quodl-lean");
   // Four sheets drawn, each with its own line work and one of two titles (so two subsets of the font), and
