@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "cairo_painting.h"
@@ -39,12 +38,6 @@ cairo_status_t appendToPdf(void* closure, const unsigned char* data, unsigned in
   sink->data.append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
 }
-
-// Cairo deflates every stream of a PDF, and the file is then compacted, which rounds the page content and
-// deflates it again: asked for plain streams, cairo leaves the deflating to the compaction, which does it once.
-// Cairo reads the setting as each surface is made; it is set while the library loads, before any thread could
-// be reading the environment, and a setting already made by the user is kept.
-const bool kPlainCairoStreams = ::setenv("CAIRO_DEBUG_PDF", "1", 0) == 0;
 
 }  // namespace
 
@@ -161,8 +154,8 @@ std::string CairoContext::finish(const std::function<bool()>& cancelled) {
   if (const cairo_status_t status = cairo_surface_status(impl_->surface); status != CAIRO_STATUS_SUCCESS) {
     return std::string("Cannot make the PDF: ") + cairo_status_to_string(status);
   }
-  // Cairo's file is sound but large (plain streams, coordinates to 1/256 point, loose objects, the subroutines of
-  // a font that could not be cut down); where it cannot be compacted it is written as it is.
+  // Cairo's file is sound but large (coordinates to 1/256 point, loose objects, the subroutines of a font that
+  // could not be cut down); where it cannot be compacted it is written as it is.
   (void)compactPdf(impl_->pdf.data);
   if (stopped()) return "The PDF was cancelled";
   // As a PDF context does, the file is put in place whole without waiting for the disk.

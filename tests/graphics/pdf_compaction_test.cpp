@@ -149,26 +149,6 @@ TEST(PdfCompaction, BytesThatAreNoPdfStayAsTheyWere) {
   }
 }
 
-TEST(PdfCompaction, EveryStreamIsDeflatedOnceAndOnlyByTheCompaction) {
-  // Cairo, in a program that draws PDFs through this library, leaves its streams plain but for the font
-  // programs, which it always deflates (and the compaction has to read to cut them down).
-  const std::string cairo = cairoPage();
-  EXPECT_EQ(occurrences(cairo, "/FlateDecode"), occurrences(cairo, "/Subtype /CIDFontType0C"));
-  EXPECT_GE(occurrences(cairo, "endstream"), 3);
-
-  TempFolder folder("quodl-lean");
-  const std::string path = folder / "page.pdf";
-  auto page = CairoContext::pdf(path, 420, 297);
-  ASSERT_TRUE(page);
-  for (int i = 0; i < 200; ++i) page->fillRect({10.0 + i * 1.7, 10 + i * 0.9, 1.3, 2.1}, Color::black());
-  page->drawString("平面图 PLAN", Point{40, 40}, {});
-  ASSERT_EQ(page->finish(), "");
-  const std::string written = foundation::readFile(path).data;
-  EXPECT_GE(occurrences(written, "endstream"), 3);
-  EXPECT_EQ(occurrences(written, "/FlateDecode"), occurrences(written, "endstream"));
-  EXPECT_NE(run("/usr/bin/pdftotext", {path, "-"}).find("平面图 PLAN"), std::string::npos);
-}
-
 TEST(PdfCompaction, LineWorkKeepsItsLinesCurvesClosesAndDashes) {
   TempFolder folder("quodl-lean");
   const std::string path = folder / "lines.pdf";
