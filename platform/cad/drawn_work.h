@@ -13,6 +13,8 @@ class Entity;
 inline constexpr std::size_t kMostTextCharacters = 20000;
 // The most dashes one pattern hatch draws; past it the pattern is filled as the tone it makes.
 inline constexpr std::size_t kMostPatternDashes = 200000;
+// The most dashes one entity's linetype draws on a sheet; past it the entity is drawn continuous, as it reads.
+inline constexpr double kMostLinetypeDashes = 100000;
 // Points a spline is first drawn through between two knots; more where that leaves facets.
 inline constexpr int kSplineSamplesPerSpan = 12;
 // The work a drawing may expand to through its block references, arrays and nesting. Real drawings ask a

@@ -31,6 +31,10 @@ void tellLeftOut(const LeftOut& left) {
   if (left.denseHatches > 0) {
     add(counted(left.denseHatches, L"hatch pattern is", L"hatch patterns are") + L" too fine to draw and filled");
   }
+  if (left.denseLinetypes > 0) {
+    add(counted(left.denseLinetypes, L"line's linetype is", L"lines' linetypes are") +
+        L" too fine to draw and drawn continuous");
+  }
   if (!told.empty()) commandLine().print(L"\nPlot: " + told + L".");
 }
 

@@ -50,4 +50,41 @@ void applyLinetype(graphics::BezierPath& path, const std::vector<double>& patter
   path.dashes = std::move(runs);
 }
 
+double dashesDrawn(const graphics::BezierPath& path) {
+  if (path.dashes.empty()) return 0;
+  double period = 0;
+  for (double run : path.dashes) period += run;
+  if (!(period > 0)) return 0;
+  const double onRuns = static_cast<double>(path.dashes.size() / 2);
+  double dashes = 0, length = 0;
+  graphics::Point at, start;
+  // The pattern starts afresh on each subpath: each draws at least one dash.
+  const auto endSubpath = [&] {
+    dashes += (std::floor(length / period) + 1) * onRuns;
+    length = 0;
+  };
+  bool open = false;
+  for (const graphics::BezierPath::Element& e : path.elements()) {
+    using Kind = graphics::BezierPath::Element::Kind;
+    const auto along = [&](graphics::Point to) {
+      length += std::hypot(to.x - at.x, to.y - at.y);
+      at = to;
+    };
+    switch (e.kind) {
+      case Kind::moveTo:
+        if (open) endSubpath();
+        open = true;
+        at = start = e.points[0];
+        break;
+      case Kind::lineTo: along(e.points[0]); break;
+      case Kind::curveTo:
+        for (const graphics::Point& p : e.points) along(p);
+        break;
+      case Kind::close: along(start); break;
+    }
+  }
+  if (open) endSubpath();
+  return std::isfinite(dashes) ? dashes : INFINITY;
+}
+
 }  // namespace cad::render

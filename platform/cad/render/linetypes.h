@@ -13,4 +13,8 @@ namespace cad::render {
 // continuous, or too fine to tell from a continuous line.
 void applyLinetype(graphics::BezierPath& path, const std::vector<double>& pattern, double unit);
 
+// The dashes the path's pattern draws over its length (curves by their control polygons, which are never
+// shorter); 0 for a solid path.
+double dashesDrawn(const graphics::BezierPath& path);
+
 }  // namespace cad::render
