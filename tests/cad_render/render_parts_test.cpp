@@ -13,6 +13,7 @@
 #include "cad/render/linetypes.h"
 #include "cad/render/placement.h"
 #include "cad/render/text_codes.h"
+#include "graphics/cairo_context.h"
 
 namespace {
 
@@ -101,6 +102,50 @@ TEST(RenderParts, LinetypesBecomeTheStrokesDashes) {
     applyLinetype(path, c.pattern, c.unit);
     EXPECT_EQ(path.dashes, c.dashes);
     EXPECT_DOUBLE_EQ(path.dashPhase, c.phase);
+  }
+}
+
+// A dashed path of lines, curves and two subpaths, one closed, drawn whole and as the pieces of a few dashes
+// each that a stroke of many dashes is cut into: the pieces draw the same dashes.
+TEST(RenderParts, ADashedPathCutIntoPiecesDrawsTheSameDashes) {
+  BezierPath path;
+  path.moveTo({10, 10});
+  for (int k = 1; k <= 6; ++k) path.lineTo({10 + 30.0 * k, k % 2 == 0 ? 10.0 : 70.0});
+  path.curveTo({190, 150}, {230, 90}, {150, 160});
+  path.close();
+  path.moveTo({20, 120});
+  path.curveTo({120, 120}, {40, 180}, {100, 60});
+  path.lineTo({20, 190});
+  path.lineWidth = 1.5;
+  path.lineCap = graphics::LineCap::round;  // as every linetype is drawn
+  path.lineJoin = graphics::LineJoin::round;
+  path.dashes = {4, 3, 0, 3};
+  path.dashPhase = 2;
+
+  const auto draw = [](const std::vector<BezierPath>& paths) {
+    auto context = graphics::CairoContext::bitmap(260, 200, 2, graphics::CairoContext::Alpha::opaque);
+    context->fillRect({0, 0, 260, 200}, graphics::Color::white());
+    for (const BezierPath& p : paths) context->strokePath(p, graphics::Color::black());
+    return context;
+  };
+  const auto whole = draw({path});
+  // A few elements a piece, and one each.
+  for (const double most : {30.0, 1.0}) {
+    SCOPED_TRACE(most);
+    const std::vector<BezierPath> pieces = splitDashes(path, most);
+    ASSERT_GT(pieces.size(), most > 1 ? 2u : 8u);
+    const auto cut = draw(pieces);
+    int inked = 0, differing = 0;
+    for (int y = 0; y < whole->pixelHeight(); ++y) {
+      for (int x = 0; x < whole->pixelWidth(); ++x) {
+        const double a = whole->pixel(x, y).red(), b = cut->pixel(x, y).red();
+        inked += a < 0.5;
+        differing += std::fabs(a - b) > 0.5;
+      }
+    }
+    ASSERT_GT(inked, 1000);
+    // Only where a cut falls, where a joint's rounding meets a cap's, may a pixel differ.
+    EXPECT_LT(differing, inked / 50) << differing << " of " << inked << " inked pixels differ";
   }
 }
 

@@ -20,12 +20,12 @@ namespace cad::render {
 
 namespace {
 
-// Strokes kept back to be drawn as one path are drawn once they hold this many pieces, so that a page of one
-// pen never holds all its strokes twice.
-constexpr std::size_t kMostPendingElements = 1 << 16;
-// And once their dashes reach this many: the PDF surface outlines every dash of a stroke at once to find its
-// extent, and a path of millions of dashes outgrows what it can hold.
-constexpr double kMostPendingDashes = 1 << 16;
+// Strokes kept back to be drawn as one path are drawn once they hold this many pieces, or dashes. The PDF
+// surface outlines a whole stroke, every dash and curve of it, to find its extent: an outline of millions of
+// edges outgrows what it can hold, and long before that one of tens of thousands is slower per edge than
+// several small ones.
+constexpr std::size_t kMostPendingElements = 1 << 12;
+constexpr double kMostPendingDashes = 1 << 13;
 
 double headerNumber(const Database& db, const wchar_t* name, double fallback) {
   auto it = db.headerVariables.find(name);
@@ -51,11 +51,15 @@ void EntityPainter::stroke(graphics::BezierPath path, const Ink& ink, const Line
   path.lineJoin = graphics::LineJoin::round;
   if (linetype != nullptr) {
     applyLinetype(path, linetype->dashes, dashUnit);
+    const double dashes = dashesDrawn(path);
     // Past the most dashes an entity draws, its pattern is drawn as the continuous line it reads as.
-    if (dashesDrawn(path) > kMostLinetypeDashes) {
+    if (dashes > kMostLinetypeDashes) {
       path.dashes.clear();
       path.dashPhase = 0;
       ++leftOut_.denseLinetypes;
+    } else if (dashes > kMostPendingDashes) {
+      for (graphics::BezierPath& piece : splitDashes(path, kMostPendingDashes)) queue(std::move(piece), ink.color);
+      return;
     }
   }
   queue(std::move(path), ink.color);
