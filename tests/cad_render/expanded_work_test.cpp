@@ -249,7 +249,7 @@ TEST_F(ExpandedWork, HostileDrawingsPlotWithinBoundsOrAreRefusedAtOpenNamingTheB
 }
 
 // A page that takes long to draw: many long multiline texts, within what a drawing may draw.
-std::string longPage() { return drawing(block("M", mtext(20000)), inserts("M", 600, 300)); }
+std::string longPage() { return drawing(block("M", mtext(20000)), inserts("M", 300, 300)); }
 
 TEST_F(ExpandedWork, AnInterruptingSignalEndsCadhostInTheMiddleOfAPageLeavingNothing) {
   write("long.dxf", longPage());
