@@ -139,6 +139,13 @@ std::string dashedLine(double length) {
   return "0\nLINE\n6\nDASHED\n10\n0\n20\n0\n11\n" + number(length) + "\n21\n0\n";
 }
 
+// A polyline in the linetype DASHED across and back `vertices` times, each segment 1,000 long.
+std::string dashedZigzag(int vertices) {
+  std::string out = "0\nLWPOLYLINE\n6\nDASHED\n90\n" + std::to_string(vertices) + "\n70\n0\n";
+  for (int k = 0; k < vertices; ++k) out += "10\n" + number(k % 2 * 1000) + "\n20\n" + number(k * 0.01) + "\n";
+  return out;
+}
+
 // The linetype DASHED: dashes and gaps `dash` long each.
 std::string dashedLinetype(double dash) {
   return "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n70\n1\n0\nLTYPE\n2\nDASHED\n70\n0\n3\ndashed\n72\n65\n73\n2\n40"
@@ -199,9 +206,8 @@ std::vector<Case> hostileCases() {
   add("a polyline of 100,000 vertices referenced 10 times",
       drawing(block("P", polyline(100000)), inserts("P", 10, 150)), "");
   add("a hatch pattern in an array of 10 × 10", drawing(block("H", hatch(1, 2)), array("H", 10, 10, 120)), "");
-  // Once a page of them ran out of memory: the PDF surface outlined all their dashes at once.
-  add("10,000 lines of 500 dashes each",
-      dashedLinetype(1) + drawing(block("D", dashedLine(1000)), array("D", 100, 100, 1)), "");
+  // Once ran out of memory: the PDF surface outlined all its dashes at once.
+  add("a polyline of 20,000 segments of 500 dashes each", dashedLinetype(1) + drawing("", dashedZigzag(20000)), "");
   add("400 texts of 1,000 characters shown in 3 viewports",
       drawing(block("T", text(1000)), array("T", 20, 20, 10) + viewports(3)), "");
   return cases;

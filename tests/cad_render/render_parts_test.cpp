@@ -5,15 +5,19 @@
 #include <cmath>
 
 #include "cad/curve_entities.h"
+#include "cad/database.h"
 #include "cad/entities.h"
+#include "cad/linetype_table.h"
 #include "cad/plot/page_renderer.h"
 #include "cad/plot/plot_settings.h"
 #include "cad/render/colors.h"
 #include "cad/render/curve_paths.h"
+#include "cad/render/entity_drawing.h"
 #include "cad/render/linetypes.h"
 #include "cad/render/placement.h"
 #include "cad/render/text_codes.h"
 #include "graphics/cairo_context.h"
+#include "graphics/recording_context.h"
 
 namespace {
 
@@ -147,6 +151,36 @@ TEST(RenderParts, ADashedPathCutIntoPiecesDrawsTheSameDashes) {
     // Only where a cut falls, where a joint's rounding meets a cap's, may a pixel differ.
     EXPECT_LT(differing, inked / 50) << differing << " of " << inked << " inked pixels differ";
   }
+}
+
+// A page of long dashed lines in one pen: the PDF surface outlines every dash of a stroke at once, and a
+// stroke of all their dashes outgrew what it could hold. The strokes the painter gives keep to a few thousand
+// dashes, and together draw every line.
+TEST(RenderParts, DashedLinesAreStrokedInBatchesOfBoundedDashes) {
+  const std::unique_ptr<cad::Database> database = cad::Database::createDefault();
+  const cad::Database& db = *database;
+  const cad::PlotSettings settings;
+  const PagePens pens(db, settings, 1);
+  graphics::RecordingContext context;
+  EntityPainter painter(context, db, pens);
+  cad::LinetypeTableRecord dashed;
+  dashed.dashes = {1, -1};
+  Look look;
+  look.linetype = &dashed;
+  constexpr int kLines = 1000;
+  for (int k = 0; k < kLines; ++k) {
+    cad::Line line;
+    line.start = {0, k * 0.5, 0};
+    line.end = {1000, k * 0.5, 0};
+    painter.draw(line, look, {graphics::AffineTransform{}, 1, 0});
+  }
+  painter.flush();
+  double dashes = 0;
+  for (const graphics::RecordedOperation* stroke : context.operations(graphics::RecordedOperation::Kind::stroke)) {
+    EXPECT_LE(dashesDrawn(stroke->path), 10000);
+    dashes += dashesDrawn(stroke->path);
+  }
+  EXPECT_GE(dashes, kLines * 500.0);
 }
 
 TEST(RenderParts, BulgesWidthsAndMirroring) {
