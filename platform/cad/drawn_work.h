@@ -29,9 +29,9 @@ inline constexpr double kVertexWork = 0.5;     // a polyline's or spline's point
 inline constexpr double kCharacterWork = 0.5;  // memory, rather than time, sets a text's weight
 inline constexpr double kPatternDashWork = 1;  // a hatch pattern's dash is a line of its own
 inline constexpr double kLinetypeDashWork = 0.1;
-// The work a drawing's pages may add up to, through its block references, arrays, nesting and viewports. Real
-// drawings ask a few hundred thousand; a sheet of this much of the dearest kind plots in about half a minute and
-// under a gigabyte and a half.
+// The work a drawing's pages may add up to, through its block references, arrays, nesting and viewports. Large
+// real drawings ask about a million; a sheet of this much of the dearest kind plots in about half a minute and
+// under a gigabyte.
 inline constexpr double kMostDrawnWork = 4e6;
 
 // The linetype patterns a drawing's entities are drawn in, for counting their dashes.
