@@ -1,29 +1,37 @@
 #!/usr/bin/python3
 """Plot times of normal drawings with this cadhost and, where given, a baseline cadhost (another build, such as
-the one before a change), and the peak memory and time of hostile drawings with this one.
+the one before a change); and, for each family of drawn items at the edge of what a drawing may draw, the time
+and peak memory of its plot beside the floor of writing the same items' PDF operators once.
 
-    compare_bounds.py CADHOST [BASELINE_CADHOST] [--runs=N]
+    compare_bounds.py CADHOST [BASELINE_CADHOST] [--runs=N] [--floor=BENCH_PDF_OPERATORS] [--families-only]
+                      [--baseline-families]
 
 The normal drawings are bench/plot_peer's (make_drawings.py, needs python3-ezdxf): 50 layouts of A1/A3 sheets,
 and one small A3 sheet, every layout plotted to its own PDF in one process. Times are the median of N runs (5),
-the two builds taken in turn so that both see the same load on the machine. The hostile drawings are small files
-that expand to a great deal of drawing; each runs in a fresh process, its peak resident memory taken from the
-kernel's account of the child.
+the two builds taken in turn so that both see the same load on the machine.
+
+The families are families.py's: small files that expand to a great deal of one kind of drawing. For each, the
+edge is found by opening ever larger ones (a drawing beyond it is refused at open); the largest that opens is
+plotted in a fresh process, its CPU time and peak resident memory taken from the kernel's account of the child.
+With --baseline-families the same drawing is plotted by the baseline too (slow: minutes a family). Figures are
+printed, never judged.
 """
 import os
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "plot_peer"))
+sys.path.insert(0, HERE)
+import families  # noqa: E402
 import make_drawings  # noqa: E402
 
-
 def run_measured(command, folder, stdin, limit=600):
-    """Wall seconds, peak resident kilobytes, exit status and output of one process."""
+    """Wall seconds, peak resident kilobytes, exit status, output and CPU seconds of one process."""
     start = time.monotonic()
     read_end, write_end = os.pipe()
     out = tempfile.TemporaryFile(dir=folder)
@@ -50,7 +58,8 @@ def run_measured(command, folder, stdin, limit=600):
         time.sleep(0.01)
     seconds = time.monotonic() - start
     out.seek(0)
-    return seconds, usage.ru_maxrss, os.waitstatus_to_exitcode(status), out.read().decode(errors="replace")
+    return (seconds, usage.ru_maxrss, os.waitstatus_to_exitcode(status), out.read().decode(errors="replace"),
+            usage.ru_utime + usage.ru_stime)
 
 
 def plot_layouts(cadhost, drawing, layouts, folder):
@@ -58,52 +67,115 @@ def plot_layouts(cadhost, drawing, layouts, folder):
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     script = "".join("CTAB\n%s\nPLOT\n%s/sheet-%02d.pdf\n" % (name, out, n) for n, name in enumerate(layouts))
-    seconds, _, status, output = run_measured([cadhost, "--no-autoload", drawing], folder, script + "QUIT\n")
+    seconds, _, status, output, _ = run_measured([cadhost, "--no-autoload", drawing], folder, script + "QUIT\n")
     plotted = [f for f in os.listdir(out) if f.endswith(".pdf")]
     if status != 0 or len(plotted) != len(layouts):
         sys.exit("%s wrote %d of %d PDFs for %s:\n%s" % (cadhost, len(plotted), len(layouts), drawing, output[-2000:]))
     return seconds
 
 
-def block(name, body):
-    return "0\nBLOCK\n2\n%s\n70\n0\n10\n0\n20\n0\n%s0\nENDBLK\n" % (name, body)
+# Each family's layout to plot, the kind of PDF operators its items are, and the smallest count to look from.
+FAMILY_SETUP = {
+    "lines": ("line", 10000),
+    "circles": ("circle", 1000),
+    "page-size circles": ("circle", 1000),
+    "huge arcs": ("line", 10000),
+    "polyline vertices": ("vertex", 100000),
+    "text characters": ("character", 100000),
+    "multiline text characters": ("character", 100000),
+    "hatch lines": ("dash", 10000),
+    "linetype dashes": ("dash", 100000),
+    "lines shown in viewports": ("line", 10000),
+}
 
 
-def drawing(blocks, entities):
-    return ("0\nSECTION\n2\nBLOCKS\n%s0\nENDSEC\n0\nSECTION\n2\nENTITIES\n%s0\nENDSEC\n0\nEOF\n"
-            % (blocks, entities))
+def plot_script(name, output):
+    layout = "CTAB\nShown\n" if name == "lines shown in viewports" else ""
+    return "%sPLOT\n%s\nQUIT\n" % (layout, output)
 
 
-def array(name, rows, columns, step):
-    return "0\nINSERT\n2\n%s\n10\n0\n20\n0\n70\n%d\n71\n%d\n44\n%g\n45\n%g\n" % (name, columns, rows, step, step)
+def opens(cadhost, content, folder):
+    path = os.path.join(folder, "edge.dxf")
+    with open(path, "w") as f:
+        f.write(content)
+    _, _, _, output, _ = run_measured([cadhost, "--no-autoload", path], folder, "QUIT\n", limit=120)
+    return "any drawing may draw" not in output
 
 
-def inserts(name, count, step):
-    return "".join("0\nINSERT\n2\n%s\n10\n%g\n20\n%g\n" % (name, (k % 100) * step, (k // 100) * step)
-                   for k in range(count))
+def edge(cadhost, name, folder):
+    """The largest count of the family (within 2 %) whose drawing opens, and its drawing and items."""
+    low = FAMILY_SETUP[name][1]
+    if not opens(cadhost, families.family(name, low)[0], folder):
+        return None
+    high = low * 2
+    while opens(cadhost, families.family(name, high)[0], folder):
+        low, high = high, high * 2
+    while high - low > low * 0.02:
+        middle = (low + high) // 2
+        if opens(cadhost, families.family(name, middle)[0], folder):
+            low = middle
+        else:
+            high = middle
+    content, items = families.family(name, low)
+    return content, items
 
 
-def mtext(characters):
-    words = ("word " * (characters // 5 + 1))[:characters]
-    return "0\nMTEXT\n10\n0\n20\n0\n40\n2.5\n41\n200\n71\n1\n1\n%s\n" % words
+def plot_family(cadhost, name, content, folder, limit):
+    path = os.path.join(folder, "family.dxf")
+    with open(path, "w") as f:
+        f.write(content)
+    out = os.path.join(folder, "family.pdf")
+    if os.path.exists(out):
+        os.remove(out)
+    seconds, peak, status, output, cpu = run_measured([cadhost, "--no-autoload", path], folder,
+                                                      plot_script(name, out), limit=limit)
+    if os.path.exists(out):
+        outcome = "plotted, %.1f MB" % (os.path.getsize(out) / 1e6)
+    elif "any drawing may draw" in output:
+        outcome = "refused at open"
+    elif seconds >= limit:
+        outcome = "stopped after %d s" % limit
+    else:
+        said = [line for line in output.splitlines() if "Plot" in line or "failed" in line]
+        outcome = "failed: %s" % (said[-1].strip() if said else "status %d" % status)
+    return cpu, peak * 1024, outcome
 
 
-HOSTILE = [
-    ("a million circles of radius 1e12 (plotted)",
-     drawing(block("C", "0\nCIRCLE\n10\n0\n20\n0\n40\n1e12\n"), array("C", 1000, 1000, 1))),
-    ("950 multiline texts of 20,000 characters, just within the budget (plotted)",
-     drawing(block("M", mtext(20000)), inserts("M", 950, 300))),
-    ("a text of 1,800 characters in an array of 1,410 x 1,410 (refused)",
-     drawing(block("T", "0\nTEXT\n10\n0\n20\n0\n40\n2.5\n1\n%s\n" % ("W" * 1800)), array("T", 1410, 1410, 10))),
-]
+def floor(program, kind, items):
+    if not program:
+        return None
+    out = subprocess.run([program, kind, str(items)], capture_output=True, text=True, check=True).stdout.split()
+    return float(out[0]), float(out[2])
+
+
+def print_families(cadhost, baseline, floor_program, folder):
+    print("| family at the edge | items | file bytes | CPU | peak memory | per item | PDF operators floor | outcome |"
+          + (" baseline CPU | baseline peak | baseline outcome |" if baseline else ""))
+    print("|---" * (8 + (3 if baseline else 0)) + "|")
+    for name in families.FAMILIES:
+        found = edge(cadhost, name, folder)
+        if found is None:
+            print("| %s | refused at its smallest |" % name)
+            continue
+        content, items = found
+        cpu, peak, outcome = plot_family(cadhost, name, content, folder, 600)
+        kind = FAMILY_SETUP[name][0]
+        low = floor(floor_program, kind, items)
+        line = "| %s | %.3g | %d | %.1f s | %.2f GB | %.2f us, %.0f B | %s | %s |" % (
+            name, items, len(content), cpu, peak / 1e9, cpu * 1e6 / items, peak / items,
+            "%.0f ns, %.0f B (%s)" % (low[0], low[1], kind) if low else "-", outcome)
+        if baseline:
+            base_cpu, base_peak, base_outcome = plot_family(baseline, name, content, folder, 600)
+            line += " %.1f s | %.2f GB | %s |" % (base_cpu, base_peak / 1e9, base_outcome)
+        print(line)
+        sys.stdout.flush()
+    print("(per item: the plot's CPU and peak memory over the items; the floor: formatting their PDF operators once)")
 
 
 def main():
-    args = [a for a in sys.argv[1:] if not a.startswith("--runs")]
-    runs = 5
-    for a in sys.argv[1:]:
-        if a.startswith("--runs"):
-            runs = int(a.split("=", 1)[1])
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    options = dict(a[2:].split("=", 1) if "=" in a else (a[2:], "") for a in sys.argv[1:] if a.startswith("--"))
+    runs = int(options.get("runs", 5))
     if not args:
         sys.exit(__doc__)
     builds = [("this build", os.path.abspath(args[0]))]
@@ -111,46 +183,34 @@ def main():
         builds.append(("baseline", os.path.abspath(args[1])))
     folder = tempfile.mkdtemp(prefix="quodl-plot-bounds-")
     try:
-        make_drawings.sheets(os.path.join(folder, "sheets.dxf"))
-        make_drawings.small(os.path.join(folder, "small.dxf"))
-        normal = [
-            ("50 layouts", "sheets.dxf", ["Sheet %02d" % (n + 1) for n in range(50)]),
-            ("one small sheet", "small.dxf", ["Sheet"]),
-        ]
-        print("| drawing | " + " | ".join(name for name, _ in builds) + (" | ratio |" if len(builds) > 1 else ""))
-        print("|---" * (len(builds) + 1 + (1 if len(builds) > 1 else 0)) + "|")
-        for title, name, layouts in normal:
-            times = {label: [] for label, _ in builds}
-            for _ in range(runs):
-                for label, cadhost in builds:
-                    times[label].append(plot_layouts(cadhost, os.path.join(folder, name), layouts, folder))
-            medians = [statistics.median(times[label]) for label, _ in builds]
-            line = "| %s | " % title + " | ".join("%.2f s" % m for m in medians)
-            if len(medians) > 1:
-                line += " | %.3f" % (medians[0] / medians[1])
-            print(line + " |")
-        print("(median of %d runs each, the builds in turn; ratio: this build's time over the baseline's)\n" % runs)
-
-        print("| hostile drawing (this build) | file bytes | time | peak memory | outcome |")
-        print("|---|---|---|---|---|")
-        for title, content in HOSTILE:
-            path = os.path.join(folder, "hostile.dxf")
-            with open(path, "w") as f:
-                f.write(content)
-            out = os.path.join(folder, "hostile.pdf")
-            if os.path.exists(out):
-                os.remove(out)
-            seconds, peak, status, output = run_measured([builds[0][1], "--no-autoload", path], folder,
-                                                         "PLOT\nhostile.pdf\nQUIT\n")
-            if os.path.exists(out):
-                outcome = "plotted, %d PDF bytes" % os.path.getsize(out)
-            elif "any drawing may draw" in output:
-                outcome = "refused at open"
-            else:
-                outcome = "failed (status %d): %s" % (status, output.strip().splitlines()[-1:] or "")
-            print("| %s | %d | %.2f s | %.0f MB | %s |" % (title, len(content), seconds, peak / 1024, outcome))
+        if "families-only" not in options:
+            print_normal(builds, runs, folder)
+        print_families(builds[0][1], builds[1][1] if len(builds) > 1 and "baseline-families" in options else None,
+                       options.get("floor"), folder)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def print_normal(builds, runs, folder):
+    make_drawings.sheets(os.path.join(folder, "sheets.dxf"))
+    make_drawings.small(os.path.join(folder, "small.dxf"))
+    normal = [
+        ("50 layouts", "sheets.dxf", ["Sheet %02d" % (n + 1) for n in range(50)]),
+        ("one small sheet", "small.dxf", ["Sheet"]),
+    ]
+    print("| drawing | " + " | ".join(name for name, _ in builds) + (" | ratio |" if len(builds) > 1 else ""))
+    print("|---" * (len(builds) + 1 + (1 if len(builds) > 1 else 0)) + "|")
+    for title, name, layouts in normal:
+        times = {label: [] for label, _ in builds}
+        for _ in range(runs):
+            for label, cadhost in builds:
+                times[label].append(plot_layouts(cadhost, os.path.join(folder, name), layouts, folder))
+        medians = [statistics.median(times[label]) for label, _ in builds]
+        line = "| %s | " % title + " | ".join("%.2f s" % m for m in medians)
+        if len(medians) > 1:
+            line += " | %.3f" % (medians[0] / medians[1])
+        print(line + " |")
+    print("(median of %d runs each, the builds in turn; ratio: this build's time over the baseline's)\n" % runs)
 
 
 if __name__ == "__main__":

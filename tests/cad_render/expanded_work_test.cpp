@@ -90,7 +90,7 @@ std::string nested(const std::string& innerBlocks, const std::string& inner, int
                    std::string& outermost) {
   std::string blocks = innerBlocks, below = inner;
   for (int level = 1; level <= levels; ++level) {
-    const std::string name = "N" + std::to_string(level);
+    const std::string name = std::string("N").append(std::to_string(level));
     blocks += block(name, inserts(below, fan, step));
     below = name;
   }
@@ -134,6 +134,35 @@ std::string hatch(double spacing, double dash) {
          number(spacing) + "\n79\n2\n49\n" + number(dash) + "\n49\n" + number(-dash) + "\n98\n0\n";
 }
 
+// A line `length` long in the linetype DASHED.
+std::string dashedLine(double length) {
+  return "0\nLINE\n6\nDASHED\n10\n0\n20\n0\n11\n" + number(length) + "\n21\n0\n";
+}
+
+// A polyline in the linetype DASHED across and back `vertices` times, each segment 1,000 long.
+std::string dashedZigzag(int vertices) {
+  std::string out = "0\nLWPOLYLINE\n6\nDASHED\n90\n" + std::to_string(vertices) + "\n70\n0\n";
+  for (int k = 0; k < vertices; ++k) out += "10\n" + number(k % 2 * 1000) + "\n20\n" + number(k * 0.01) + "\n";
+  return out;
+}
+
+// The linetype DASHED: dashes and gaps `dash` long each.
+std::string dashedLinetype(double dash) {
+  return "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n70\n1\n0\nLTYPE\n2\nDASHED\n70\n0\n3\ndashed\n72\n65\n73\n2\n40"
+         "\n" +
+         number(2 * dash) + "\n49\n" + number(dash) + "\n49\n" + number(-dash) + "\n0\nENDTAB\n0\nENDSEC\n";
+}
+
+// Paper-space viewports, the sheet's own and `count` more, each showing model space from 0,0 to 200,200.
+std::string viewports(int count) {
+  std::string out = "0\nVIEWPORT\n67\n1\n10\n200\n20\n150\n40\n400\n41\n300\n68\n1\n69\n1\n";
+  for (int k = 0; k < count; ++k) {
+    out += "0\nVIEWPORT\n67\n1\n10\n" + number(20 + 40 * (k % 10)) + "\n20\n" + number(20 + 40 * (k / 10)) +
+           "\n40\n38\n41\n38\n68\n1\n69\n" + std::to_string(k + 2) + "\n12\n100\n22\n100\n45\n210\n";
+  }
+  return out;
+}
+
 struct Case {
   const char* name;
   std::string content;
@@ -161,8 +190,12 @@ std::vector<Case> hostileCases() {
       "H");
   std::string nestedTexts = nested(block("T", text(3000)), "T", 100, 2, 10, outermost);
   add("a text of 3,000 characters nested twice, a hundred each", std::move(nestedTexts), outermost);
+  add("a million circles of radius 1e12", drawing(block("C", circle(1e12)), array("C", 1000, 1000, 1)), "C");
+  add("160,000 lines of 500 dashes each",
+      dashedLinetype(0.1) + drawing(block("D", dashedLine(100)), array("D", 400, 400, 1)), "D");
+  add("400 texts of 1,000 characters shown in 30 viewports",
+      drawing(block("T", text(1000)), array("T", 20, 20, 10) + viewports(30)), "T");
   // Plotted, each as drawn: their neighbours that real drawings can hold.
-  add("a million circles of radius 1e12", drawing(block("C", circle(1e12)), array("C", 1000, 1000, 1)), "");
   add("1,000 circles of radius 1e12 side by side", drawing(block("C", circle(1e12)), array("C", 1, 1000, 1e9)), "");
   add("10,000 stretches of circles of radius 1e12 crossing the page",
       drawing(block("A", hugeArc()), array("A", 100, 100, 1)), "");
@@ -173,6 +206,10 @@ std::vector<Case> hostileCases() {
   add("a polyline of 100,000 vertices referenced 10 times",
       drawing(block("P", polyline(100000)), inserts("P", 10, 150)), "");
   add("a hatch pattern in an array of 10 × 10", drawing(block("H", hatch(1, 2)), array("H", 10, 10, 120)), "");
+  // Once ran out of memory: the PDF surface outlined all its dashes at once.
+  add("a polyline of 20,000 segments of 500 dashes each", dashedLinetype(1) + drawing("", dashedZigzag(20000)), "");
+  add("400 texts of 1,000 characters shown in 3 viewports",
+      drawing(block("T", text(1000)), array("T", 20, 20, 10) + viewports(3)), "");
   return cases;
 }
 
@@ -205,7 +242,7 @@ TEST_F(ExpandedWork, HostileDrawingsPlotWithinBoundsOrAreRefusedAtOpenNamingTheB
     EXPECT_EQ(run.output.find("bad_alloc"), std::string::npos) << run.output;
     EXPECT_LT(run.peakKilobytes, 2L << 20);
     if (refused) {
-      EXPECT_NE(run.output.find("block \"" + c.refusedBlock + "\" the most), beyond the 2e+07 any drawing may draw"),
+      EXPECT_NE(run.output.find("block \"" + c.refusedBlock + "\" the most), beyond the 4e+06 any drawing may draw"),
                 std::string::npos)
           << run.output;
       EXPECT_FALSE(std::filesystem::exists(path("hostile.pdf")));
@@ -218,7 +255,7 @@ TEST_F(ExpandedWork, HostileDrawingsPlotWithinBoundsOrAreRefusedAtOpenNamingTheB
 }
 
 // A page that takes long to draw: many long multiline texts, within what a drawing may draw.
-std::string longPage() { return drawing(block("M", mtext(20000)), inserts("M", 600, 300)); }
+std::string longPage() { return drawing(block("M", mtext(20000)), inserts("M", 300, 300)); }
 
 TEST_F(ExpandedWork, AnInterruptingSignalEndsCadhostInTheMiddleOfAPageLeavingNothing) {
   write("long.dxf", longPage());

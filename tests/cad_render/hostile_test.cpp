@@ -17,8 +17,7 @@ using rendertest::sheetAtFullSize;
 class Hostile : public RenderTest {};
 
 std::string blocksAndEntities(const std::string& blocks, const std::string& entities) {
-  return "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities +
-         "0\nENDSEC\n0\nEOF\n";
+  return "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
 }
 
 std::string block(const std::string& name, const std::string& body) {
@@ -30,9 +29,10 @@ std::string insert(const std::string& name, double x = 0) {
 }
 
 std::string chain(int levels) {
+  const auto name = [](int level) { return std::string("C").append(std::to_string(level)); };
   std::string blocks = block("C0", "0\nCIRCLE\n10\n0\n20\n0\n40\n1\n");
-  for (int level = 1; level < levels; ++level) blocks += block("C" + std::to_string(level), insert("C" + std::to_string(level - 1)));
-  return blocksAndEntities(blocks, insert("C" + std::to_string(levels - 1)));
+  for (int level = 1; level < levels; ++level) blocks += block(name(level), insert(name(level - 1)));
+  return blocksAndEntities(blocks, insert(name(levels - 1)));
 }
 
 std::string utf16(const std::string& text, bool bigEndian, bool mark) {
@@ -62,11 +62,12 @@ TEST_F(Hostile, DrawingsThatWouldRunAwayEndWithTheirReason) {
   };
   const Case cases[] = {
       {"references fanning out", fanningOutDrawing(),
-       "characters, vertices and curve segments (block \"B8\" the most), beyond the 2e+07 any drawing may draw"},
+       "lines' worth of characters, vertices, curves and dashes (block \"B8\" the most), beyond the 4e+06 any "
+       "drawing may draw"},
       {"an array of arrays",
        blocksAndEntities(block("L", "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n"),
                          "0\nINSERT\n2\nL\n10\n0\n20\n0\n70\n100000\n71\n100000\n44\n1\n45\n1\n"),
-       "the drawing would draw about 1e+10 characters"},
+       "the drawing would draw about 1e+10 lines' worth"},
       {"nesting too deep", chain(40), "blocks are nested 40 deep; those below 32 levels are not drawn"},
       {"a block inside itself",
        blocksAndEntities(block("A", insert("B") + "0\nCIRCLE\n10\n0\n20\n0\n40\n1\n") + block("B", insert("A")),
@@ -90,9 +91,11 @@ TEST_F(Hostile, DrawingsThatWouldRunAwayEndWithTheirReason) {
     std::filesystem::remove(path("hostile.pdf"));  // PLOT asks before replacing an earlier case's plot
     RunOptions options;
     options.workingDirectory = folder_->path();
-    options.environment = {{"HOME", path("home")}, {"XDG_CONFIG_HOME", path("config")}, {"XDG_DATA_HOME", path("data")}};
+    options.environment = {
+        {"HOME", path("home")}, {"XDG_CONFIG_HOME", path("config")}, {"XDG_DATA_HOME", path("data")}};
     options.timeLimit = std::chrono::seconds(120);  // a guard only: each ends in seconds
-    const CadhostRun run = runProgram(CADHOST_PROGRAM, {"--no-autoload", drawing}, "PLOT\nhostile.pdf\nQUIT\n", options);
+    const CadhostRun run =
+        runProgram(CADHOST_PROGRAM, {"--no-autoload", drawing}, "PLOT\nhostile.pdf\nQUIT\n", options);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;

@@ -5,14 +5,19 @@
 #include <cmath>
 
 #include "cad/curve_entities.h"
+#include "cad/database.h"
 #include "cad/entities.h"
+#include "cad/linetype_table.h"
 #include "cad/plot/page_renderer.h"
 #include "cad/plot/plot_settings.h"
 #include "cad/render/colors.h"
 #include "cad/render/curve_paths.h"
+#include "cad/render/entity_drawing.h"
 #include "cad/render/linetypes.h"
 #include "cad/render/placement.h"
 #include "cad/render/text_codes.h"
+#include "graphics/cairo_context.h"
+#include "graphics/recording_context.h"
 
 namespace {
 
@@ -102,6 +107,80 @@ TEST(RenderParts, LinetypesBecomeTheStrokesDashes) {
     EXPECT_EQ(path.dashes, c.dashes);
     EXPECT_DOUBLE_EQ(path.dashPhase, c.phase);
   }
+}
+
+// A dashed path of lines, curves and two subpaths, one closed, drawn whole and as the pieces of a few dashes
+// each that a stroke of many dashes is cut into: the pieces draw the same dashes.
+TEST(RenderParts, ADashedPathCutIntoPiecesDrawsTheSameDashes) {
+  BezierPath path;
+  path.moveTo({10, 10});
+  for (int k = 1; k <= 6; ++k) path.lineTo({10 + 30.0 * k, k % 2 == 0 ? 10.0 : 70.0});
+  path.curveTo({190, 150}, {230, 90}, {150, 160});
+  path.close();
+  path.moveTo({20, 120});
+  path.curveTo({120, 120}, {40, 180}, {100, 60});
+  path.lineTo({20, 190});
+  path.lineWidth = 1.5;
+  path.lineCap = graphics::LineCap::round;  // as every linetype is drawn
+  path.lineJoin = graphics::LineJoin::round;
+  path.dashes = {4, 3, 0, 3};
+  path.dashPhase = 2;
+
+  const auto draw = [](const std::vector<BezierPath>& paths) {
+    auto context = graphics::CairoContext::bitmap(260, 200, 2, graphics::CairoContext::Alpha::opaque);
+    context->fillRect({0, 0, 260, 200}, graphics::Color::white());
+    for (const BezierPath& p : paths) context->strokePath(p, graphics::Color::black());
+    return context;
+  };
+  const auto whole = draw({path});
+  // A few elements a piece, and one each.
+  for (const double most : {30.0, 1.0}) {
+    SCOPED_TRACE(most);
+    const std::vector<BezierPath> pieces = splitDashes(path, most);
+    ASSERT_GT(pieces.size(), most > 1 ? 2u : 8u);
+    const auto cut = draw(pieces);
+    int inked = 0, differing = 0;
+    for (int y = 0; y < whole->pixelHeight(); ++y) {
+      for (int x = 0; x < whole->pixelWidth(); ++x) {
+        const double a = whole->pixel(x, y).red(), b = cut->pixel(x, y).red();
+        inked += a < 0.5;
+        differing += std::fabs(a - b) > 0.5;
+      }
+    }
+    ASSERT_GT(inked, 1000);
+    // Only where a cut falls, where a joint's rounding meets a cap's, may a pixel differ.
+    EXPECT_LT(differing, inked / 50) << differing << " of " << inked << " inked pixels differ";
+  }
+}
+
+// A page of long dashed lines in one pen: the PDF surface outlines every dash of a stroke at once, and a
+// stroke of all their dashes outgrew what it could hold. The strokes the painter gives keep to a few thousand
+// dashes, and together draw every line.
+TEST(RenderParts, DashedLinesAreStrokedInBatchesOfBoundedDashes) {
+  const std::unique_ptr<cad::Database> database = cad::Database::createDefault();
+  const cad::Database& db = *database;
+  const cad::PlotSettings settings;
+  const PagePens pens(db, settings, 1);
+  graphics::RecordingContext context;
+  EntityPainter painter(context, db, pens);
+  cad::LinetypeTableRecord dashed;
+  dashed.dashes = {1, -1};
+  Look look;
+  look.linetype = &dashed;
+  constexpr int kLines = 1000;
+  for (int k = 0; k < kLines; ++k) {
+    cad::Line line;
+    line.start = {0, k * 0.5, 0};
+    line.end = {1000, k * 0.5, 0};
+    painter.draw(line, look, {graphics::AffineTransform{}, 1, 0});
+  }
+  painter.flush();
+  double dashes = 0;
+  for (const graphics::RecordedOperation* stroke : context.operations(graphics::RecordedOperation::Kind::stroke)) {
+    EXPECT_LE(dashesDrawn(stroke->path), 10000);
+    dashes += dashesDrawn(stroke->path);
+  }
+  EXPECT_GE(dashes, kLines * 500.0);
 }
 
 TEST(RenderParts, BulgesWidthsAndMirroring) {

@@ -1,10 +1,11 @@
 // What the drawing's block references expand to when drawn: a small file can name a block that holds a block
-// that holds a block…, each many times, or repeat a long text or polyline in a large array, and drawing that
-// would run away. The work (characters, vertices, samples, dashes) is counted once, over the definitions,
-// before the drawing opens.
+// that holds a block…, each many times, repeat a long text or polyline in a large array, or show model space in
+// a thousand viewports, and drawing that would run away. The work (characters, vertices, curves, dashes) is
+// counted once, over the definitions, before the drawing opens.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "cad/annotation_entities.h"
 #include "cad/block_extents.h"
@@ -33,9 +34,34 @@ ObjectId drawnBlock(const Entity& entity, double& times) {
   return {};
 }
 
+// The box of model space a viewport shows, as the renderer places its view.
+std::optional<Extents3d> viewBox(const Viewport& viewport) {
+  const double w = viewport.width(), h = viewport.height();
+  if (!(w > 0) || !(h > 0) || !(viewport.viewHeight > 0)) return std::nullopt;
+  const double halfWidth = w / h * viewport.viewHeight / 2, halfHeight = viewport.viewHeight / 2;
+  const double c = std::cos(viewport.twistAngle), s = std::sin(viewport.twistAngle);
+  Extents3d box;
+  for (const double dx : {-halfWidth, halfWidth}) {
+    for (const double dy : {-halfHeight, halfHeight}) {
+      const double x = viewport.viewCenter.x + dx, y = viewport.viewCenter.y + dy;
+      box.addPoint({viewport.viewTarget.x + c * x - s * y, viewport.viewTarget.y + s * x + c * y, 0});
+    }
+  }
+  return box;
+}
+
+bool meets(const Extents3d& a, const Extents3d& b) {
+  return a.minPoint.x <= b.maxPoint.x && b.minPoint.x <= a.maxPoint.x && a.minPoint.y <= b.maxPoint.y &&
+         b.minPoint.y <= a.maxPoint.y;
+}
+
+// Past this many viewport-entity pairs, each viewport is counted as drawing all of model space.
+constexpr double kMostViewportTests = 5e7;
+
 }  // namespace
 
 bool Loader::checkExpansion() {
+  const DashCounter dashes(*db_);
   std::unordered_map<ObjectId, Expansion> blocks;
   std::wstring cycleBlock;
   std::size_t cycles = 0;
@@ -70,7 +96,7 @@ bool Loader::checkExpansion() {
       }
       ++step.next;
       if (entity == nullptr) continue;
-      here.drawn += drawnWork(*entity);
+      here.drawn += drawnWork(*entity, &dashes);
       if (child == nullptr) continue;
       if (child->state == Expansion::State::kOpen) {
         // A block inside itself: the renderer and the extents stop at the reference that closes the circle.
@@ -87,6 +113,16 @@ bool Loader::checkExpansion() {
   ObjectId largest;
   double largestDrawn = 0;
   auto* table = static_cast<BlockTable*>(db_->objectAt(db_->blockTableId()));
+  // The work each entity of a space draws, its block's included.
+  const auto entityWork = [&](const Entity& entity) {
+    double times = 1;
+    const ObjectId inner = drawnBlock(entity, times);
+    auto found = blocks.find(inner);
+    const double own = drawnWork(entity, &dashes);
+    return found != blocks.end() && found->second.state == Expansion::State::kDone ? own + times * found->second.drawn
+                                                                                   : own;
+  };
+  std::vector<const Viewport*> viewports;
   for (ObjectId id : table->recordIds) {
     auto* record = BlockTableRecord::cast(db_->objectAt(id));
     if (record == nullptr || !record->isLayout()) continue;
@@ -95,12 +131,44 @@ bool Loader::checkExpansion() {
     deepest = std::max(deepest, blocks[id].depth);
     for (ObjectId entityId : record->entityIds) {
       auto* entity = Entity::cast(db_->objectAt(entityId));
+      if (auto* viewport = Viewport::cast(entity);
+          viewport != nullptr && id != db_->modelSpaceId() && viewport->number() > 1 && viewport->isOn()) {
+        viewports.push_back(viewport);
+      }
       double times = 1;
       const ObjectId inner = entity != nullptr ? drawnBlock(*entity, times) : ObjectId{};
       auto found = blocks.find(inner);
       if (found != blocks.end() && times * found->second.drawn > largestDrawn) {
         largestDrawn = times * found->second.drawn;
         largest = inner;
+      }
+    }
+  }
+  // Each viewport draws model space again: what its view meets of it.
+  auto* model = BlockTableRecord::cast(db_->objectAt(db_->modelSpaceId()));
+  if (!viewports.empty() && model != nullptr) {
+    const double modelWork = blocks[db_->modelSpaceId()].drawn;
+    const double tests = static_cast<double>(viewports.size()) * static_cast<double>(model->entityIds.size());
+    if (tests > kMostViewportTests) {
+      total += static_cast<double>(viewports.size()) * modelWork;
+    } else {
+      struct Drawn {
+        std::optional<Extents3d> box;  // none: met by every view
+        double work = 0;
+      };
+      std::vector<Drawn> drawn;
+      for (ObjectId entityId : model->entityIds) {
+        auto* entity = Entity::cast(db_->objectAt(entityId));
+        if (entity == nullptr || entity->isErased()) continue;
+        Extents3d box;
+        drawn.push_back({entity->getGeomExtents(box) == eOk ? std::optional(box) : std::nullopt, entityWork(*entity)});
+      }
+      for (const Viewport* viewport : viewports) {
+        const std::optional<Extents3d> view = viewBox(*viewport);
+        if (!view) continue;
+        for (const Drawn& d : drawn) {
+          if (!d.box || meets(*d.box, *view)) total += d.work;
+        }
       }
     }
   }
@@ -118,7 +186,8 @@ bool Loader::checkExpansion() {
     char amount[32], most[32];
     std::snprintf(amount, sizeof amount, "%.3g", total);
     std::snprintf(most, sizeof most, "%.3g", kMostDrawnWork);
-    refusal_ = std::string("the drawing would draw about ") + amount + " characters, vertices and curve segments (" +
+    refusal_ = std::string("the drawing would draw about ") + amount +
+               " lines' worth of characters, vertices, curves and dashes (" +
                (record != nullptr ? "block " + quoted(record->name) + " the most" : "its own entities") +
                "), beyond the " + most + " any drawing may draw";
     return false;

@@ -398,8 +398,8 @@ bool Loader::finish() {
   placeEntitiesSection();
   resolveReferences();
   resolveDimensions();
-  if (!checkExpansion()) return false;
   numberViewports();
+  if (!checkExpansion()) return false;
 
   // TILEMODE 0 means a paper layout is current: the one that owns *Paper_Space.
   auto* model = BlockTableRecord::cast(db_->objectAt(blockRecordNamed(L"*Model_Space")));

@@ -31,6 +31,11 @@ void tellLeftOut(const LeftOut& left) {
   if (left.denseHatches > 0) {
     add(counted(left.denseHatches, L"hatch pattern is", L"hatch patterns are") + L" too fine to draw and filled");
   }
+  if (left.denseLinetypes > 0) {
+    add(counted(left.denseLinetypes, L"line is drawn continuous, its linetype",
+                L"lines are drawn continuous, their linetypes") +
+        L" more than " + std::to_wstring(static_cast<long long>(kMostLinetypeDashes)) + L" dashes");
+  }
   if (!told.empty()) commandLine().print(L"\nPlot: " + told + L".");
 }
 

@@ -20,9 +20,12 @@ namespace cad::render {
 
 namespace {
 
-// Strokes kept back to be drawn as one path are drawn once they hold this many pieces, so that a page of one
-// pen never holds all its strokes twice.
-constexpr std::size_t kMostPendingElements = 1 << 16;
+// Strokes kept back to be drawn as one path are drawn once they hold this many pieces, or dashes. The PDF
+// surface outlines a whole stroke, every dash and curve of it, to find its extent: an outline of millions of
+// edges outgrows what it can hold, and long before that one of tens of thousands is slower per edge than
+// several small ones.
+constexpr std::size_t kMostPendingElements = 1 << 12;
+constexpr double kMostPendingDashes = 1 << 13;
 
 double headerNumber(const Database& db, const wchar_t* name, double fallback) {
   auto it = db.headerVariables.find(name);
@@ -46,26 +49,43 @@ void EntityPainter::stroke(graphics::BezierPath path, const Ink& ink, const Line
   path.lineWidth = ink.width;
   path.lineCap = graphics::LineCap::round;
   path.lineJoin = graphics::LineJoin::round;
-  if (linetype != nullptr) applyLinetype(path, linetype->dashes, dashUnit);
+  if (linetype != nullptr) {
+    applyLinetype(path, linetype->dashes, dashUnit);
+    const double dashes = dashesDrawn(path);
+    // Past the most dashes an entity draws, its pattern is drawn as the continuous line it reads as.
+    if (dashes > kMostLinetypeDashes) {
+      path.dashes.clear();
+      path.dashPhase = 0;
+      ++leftOut_.denseLinetypes;
+    } else if (dashes > kMostPendingDashes) {
+      for (graphics::BezierPath& piece : splitDashes(path, kMostPendingDashes)) queue(std::move(piece), ink.color);
+      return;
+    }
+  }
   queue(std::move(path), ink.color);
 }
 
 void EntityPainter::queue(graphics::BezierPath path, const graphics::Color& color) {
-  if (!pending_.isEmpty() && pending_.elements().size() < kMostPendingElements && pendingColor_ == color &&
-      pending_.lineWidth == path.lineWidth && pending_.lineCap == path.lineCap && pending_.lineJoin == path.lineJoin &&
-      pending_.dashes == path.dashes && pending_.dashPhase == path.dashPhase) {
+  const double dashes = dashesDrawn(path);
+  if (!pending_.isEmpty() && pending_.elements().size() < kMostPendingElements &&
+      pendingDashes_ + dashes <= kMostPendingDashes && pendingColor_ == color && pending_.lineWidth == path.lineWidth &&
+      pending_.lineCap == path.lineCap && pending_.lineJoin == path.lineJoin && pending_.dashes == path.dashes &&
+      pending_.dashPhase == path.dashPhase) {
     pending_.append(path);
+    pendingDashes_ += dashes;
     return;
   }
   flush();
   pending_ = std::move(path);
   pendingColor_ = color;
+  pendingDashes_ = dashes;
 }
 
 void EntityPainter::flush() {
   if (pending_.isEmpty()) return;
   context_.strokePath(pending_, pendingColor_);
   pending_ = {};
+  pendingDashes_ = 0;
 }
 
 void EntityPainter::fill(const graphics::BezierPath& path, const Ink& ink) {
@@ -203,7 +223,8 @@ bool EntityPainter::drawPlanKind(const Entity& entity, const Look& look, const I
     wirePaths(*wire, state.toSheet, strokes, fills);
     stroke(std::move(strokes), ink, look.linetype, dashUnit);
     fill(fills, ink);
-    if (auto* leader = MLeader::cast(wire); leader != nullptr && leader->text) drawMText(*leader->text, look, ink, state);
+    if (auto* leader = MLeader::cast(wire); leader != nullptr && leader->text)
+      drawMText(*leader->text, look, ink, state);
     return true;
   }
   if (auto* point = PointEntity::cast(&entity)) {
@@ -215,7 +236,8 @@ bool EntityPainter::drawPlanKind(const Entity& entity, const Look& look, const I
   }
   if (auto* line = Xline::cast(&entity)) {
     graphics::BezierPath path;
-    if (xlinePath(*line, state.toSheet, context_.clipBoundingBox(), path)) stroke(std::move(path), ink, look.linetype, dashUnit);
+    if (xlinePath(*line, state.toSheet, context_.clipBoundingBox(), path))
+      stroke(std::move(path), ink, look.linetype, dashUnit);
     return true;
   }
   if (auto* wipeout = Wipeout::cast(&entity)) {

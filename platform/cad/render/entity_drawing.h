@@ -31,9 +31,10 @@ struct DrawState {
 
 // What a plot left out or cut short, told once a plot.
 struct LeftOut {
-  std::size_t shapes = 0;       // shapes: the stand-in host has no shape files
-  std::size_t longTexts = 0;    // texts drawn only up to kMostTextCharacters
-  std::size_t denseHatches = 0; // patterns too fine or too many for the sheet, filled instead
+  std::size_t shapes = 0;          // shapes: the stand-in host has no shape files
+  std::size_t longTexts = 0;       // texts drawn only up to kMostTextCharacters
+  std::size_t denseHatches = 0;    // patterns too fine or too many for the sheet, filled instead
+  std::size_t denseLinetypes = 0;  // linetypes of more dashes than an entity draws, drawn continuous
 };
 
 class EntityPainter {
@@ -62,6 +63,7 @@ class EntityPainter {
   // Strokes of one pen in a row are drawn as one path: far fewer operations for the page to record and write.
   graphics::BezierPath pending_;
   graphics::Color pendingColor_;
+  double pendingDashes_ = 0;
   LeftOut leftOut_;
   int pointMode_ = 0;
   double pointSize_ = 0;  // PDSIZE

@@ -29,7 +29,8 @@ graphics::Color rgb(std::uint32_t value) {
 
 }  // namespace
 
-bool patternPath(const Hatch& hatch, const AffineTransform& toSheet, std::size_t mostDashes, graphics::BezierPath& out) {
+bool patternPath(const Hatch& hatch, const AffineTransform& toSheet, std::size_t mostDashes,
+                 graphics::BezierPath& out) {
   if (hatch.patternLines.empty() || hatch.loops.empty()) return false;
   double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
   for (const auto& loop : hatch.loops) {
@@ -160,9 +161,9 @@ bool hatchGradient(const Hatch& hatch, const AffineTransform& toSheet, graphics:
     out.stops = {{0, first}, {0.5, second}, {1, first}};
   } else {
     const double middle = std::clamp(0.5 + g.shift / 2, 0.0, 1.0);
-    out.stops = {{0, first}, {middle, graphics::Color::srgb((first.red() + second.red()) / 2,
-                                                           (first.green() + second.green()) / 2,
-                                                           (first.blue() + second.blue()) / 2)},
+    out.stops = {{0, first},
+                 {middle, graphics::Color::srgb((first.red() + second.red()) / 2, (first.green() + second.green()) / 2,
+                                                (first.blue() + second.blue()) / 2)},
                  {1, second}};
   }
   return true;

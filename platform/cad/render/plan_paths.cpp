@@ -27,7 +27,8 @@ void polyline(const std::vector<Point3d>& points, bool closed, const AffineTrans
 }  // namespace
 
 void wirePaths(const WireEntity& wire, const AffineTransform& toSheet, BezierPath& strokes, BezierPath& fills) {
-  for (const WireEntity::Path& path : wire.paths) polyline(path.points, path.closed || path.filled, toSheet, path.filled ? fills : strokes);
+  for (const WireEntity::Path& path : wire.paths)
+    polyline(path.points, path.closed || path.filled, toSheet, path.filled ? fills : strokes);
 }
 
 BezierPath pointFigure(const PointEntity& point, const AffineTransform& toSheet, int mode, double size) {
@@ -41,8 +42,14 @@ BezierPath pointFigure(const PointEntity& point, const AffineTransform& toSheet,
   switch (mode & 7) {
     case 0: line(0, 0, 0, 0); break;  // a dot
     case 1: break;                    // nothing
-    case 2: line(-r, 0, r, 0); line(0, -r, 0, r); break;
-    case 3: line(-r, -r, r, r); line(-r, r, r, -r); break;
+    case 2:
+      line(-r, 0, r, 0);
+      line(0, -r, 0, r);
+      break;
+    case 3:
+      line(-r, -r, r, r);
+      line(-r, r, r, -r);
+      break;
     case 4: line(0, 0, 0, r); break;
     default: line(0, 0, 0, 0); break;
   }
