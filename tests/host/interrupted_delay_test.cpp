@@ -12,16 +12,9 @@
 #include "foundation/files.h"
 #include "interactive_program.h"
 #include "temp_folder.h"
+#include "test_files.h"
 
 namespace {
-
-std::vector<std::string> entries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (!std::filesystem::is_directory(folder)) return names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::size_t count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
@@ -47,15 +40,15 @@ TEST(InterruptedDelay, ASignalEndsALongDelayAndTheHostCleanly) {
                             options);
     // The delay's answer is echoed as it is read: the wait comes next.
     ASSERT_TRUE(host.waitForOutput("Enter delay time (in milliseconds): 600000")) << host.output();
-    EXPECT_EQ(entries(home / "run/running-applications").size(), 1u);
+    EXPECT_EQ(folderEntries(home / "run/running-applications").size(), 1u);
     host.sendSignal(signal);
     // A guard against a hang only: the delay itself would take ten minutes.
     EXPECT_EQ(host.wait(60), -1) << host.output();
     EXPECT_EQ(host.endSignal(), signal) << host.output();
     EXPECT_NE(host.output().find("Test plug-in unloaded."), std::string::npos) << host.output();
     EXPECT_EQ(count(host.output(), "Hello from the test plug-in"), 0u) << host.output();
-    EXPECT_EQ(entries(home / "run/running-applications"), std::vector<std::string>{});
-    EXPECT_EQ(entries(home / "tmp"), std::vector<std::string>{});
+    EXPECT_EQ(folderEntries(home / "run/running-applications"), std::vector<std::string>{});
+    EXPECT_EQ(folderEntries(home / "tmp"), std::vector<std::string>{});
   }
 }
 

@@ -10,6 +10,9 @@ std::vector<std::string> linesOf(const std::string& text);
 // The lines of a text file; empty when it cannot be read.
 std::vector<std::string> fileLines(const std::string& path);
 
+// The names in a folder, sorted; none when there is no folder there (a link to one included).
+std::vector<std::string> folderEntries(const std::string& folder);
+
 // The layout scan's trace file, which every scan rewrites in the temporary folder: a run's output, never a
 // work file it left behind.
 constexpr char kLayoutCandidateTraceName[] = "quodl-layout-candidates.txt";
@@ -26,9 +29,9 @@ using CommandOutput = std::pair<std::string, std::vector<std::string>>;
 std::vector<CommandOutput> outputByCommand(const std::string& output);
 
 enum class Leftover {
-  gone,           // nothing stands at the path any more
-  anotherUsers,   // a file of another user stands there: the test cannot run and skips
-  notRemovable,   // this user's file that could not be removed
+  gone,          // nothing stands at the path any more
+  anotherUsers,  // a file of another user stands there: the test cannot run and skips
+  notRemovable,  // this user's file that could not be removed
 };
 // Removes what an earlier run left at `path` (never following a link) when it belongs to this user.
 Leftover removeLeftover(const std::string& path);

@@ -27,19 +27,13 @@
 #include "recognition/recognition_state.h"
 #include "staged_job_lines.h"
 #include "staged_pages.h"
+#include "test_files.h"
 
 namespace {
 
 const std::string kDrawing = std::string(QUODL_SAMPLES) + "/model-a1-grid-1to100.dxf";
 
 std::string narrow(const std::wstring& text) { return foundation::utf8FromWideLossy(text); }
-
-std::vector<std::string> entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::size_t pdfPages(const std::string& file) {
   const std::unique_ptr<graphics::PdfDocument> document = graphics::PdfDocument::open(file);
@@ -123,7 +117,7 @@ TEST_F(InterruptedPlotTest, ASplitPageInPlaceWhenTheHostIsKilledIsNotPlottedAgai
   killAfterCommit(false, 3);
   std::vector<std::string> names;
   for (std::size_t i = 0; i < pages_.size(); ++i) names.push_back(splitName(i));
-  EXPECT_EQ(entries(home_ / "out"), std::vector<std::string>(names.begin(), names.begin() + 3));
+  EXPECT_EQ(folderEntries(home_ / "out"), std::vector<std::string>(names.begin(), names.begin() + 3));
   const std::pair<long, long> third = changedAt(home_ / ("out/" + names[2]));
 
   ASSERT_TRUE(vexBatchLoadPendingJobSnapshot(gBatchPrintPendingJob));
@@ -133,7 +127,7 @@ TEST_F(InterruptedPlotTest, ASplitPageInPlaceWhenTheHostIsKilledIsNotPlottedAgai
   ASSERT_TRUE(vexBatchPrintExecutePending()) << narrow(gBatchPrintLastError);
   EXPECT_EQ(cad::publishLog().pages.size(), 4u);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(entries(home_ / "out"), names);
+  EXPECT_EQ(folderEntries(home_ / "out"), names);
   for (const std::string& name : names) EXPECT_EQ(pdfPages(home_ / ("out/" + name)), 1u) << name;
   EXPECT_EQ(changedAt(home_ / ("out/" + names[2])), third);
   EXPECT_FALSE(foundation::itemExists(vexBatchPendingJobSnapshotPath()));
@@ -144,7 +138,7 @@ TEST_F(InterruptedPlotTest, ASplitPageInPlaceWhenTheHostIsKilledIsNotPlottedAgai
 TEST_F(InterruptedPlotTest, AMergedPdfInPlaceWhenTheHostIsKilledFinishesTheJob) {
   openDrawing();
   killAfterCommit(true, 1);
-  EXPECT_EQ(entries(home_ / "out"), std::vector<std::string>{"job.pdf"});
+  EXPECT_EQ(folderEntries(home_ / "out"), std::vector<std::string>{"job.pdf"});
   EXPECT_EQ(pdfPages(home_ / "out/job.pdf"), 7u);
   const foundation::ReadResult saved = foundation::readFile(vexBatchPendingJobSnapshotPath());
   ASSERT_TRUE(saved) << saved.error;
@@ -152,7 +146,7 @@ TEST_F(InterruptedPlotTest, AMergedPdfInPlaceWhenTheHostIsKilledFinishesTheJob) 
   EXPECT_FALSE(vexBatchLoadPendingJobSnapshot(gBatchPrintPendingJob));
   EXPECT_FALSE(gBatchPrintPendingJob.active);
   EXPECT_FALSE(foundation::itemExists(vexBatchPendingJobSnapshotPath()));
-  EXPECT_EQ(entries(home_ / "out"), std::vector<std::string>{"job.pdf"});
+  EXPECT_EQ(folderEntries(home_ / "out"), std::vector<std::string>{"job.pdf"});
   EXPECT_EQ(pdfPages(home_ / "out/job.pdf"), 7u);
 
   ASSERT_TRUE(foundation::writeFileAtomically(vexBatchPendingJobSnapshotPath(), saved.data, foundation::Flush::none));
@@ -160,7 +154,7 @@ TEST_F(InterruptedPlotTest, AMergedPdfInPlaceWhenTheHostIsKilledFinishesTheJob) 
   ASSERT_TRUE(vexBatchLoadPendingJobSnapshot(gBatchPrintPendingJob));
   EXPECT_EQ(gBatchPrintPendingJob.pages.size(), 7u);
   ASSERT_TRUE(vexBatchPrintExecutePending()) << narrow(gBatchPrintLastError);
-  EXPECT_EQ(entries(home_ / "out"), std::vector<std::string>{"job.pdf"});
+  EXPECT_EQ(folderEntries(home_ / "out"), std::vector<std::string>{"job.pdf"});
   EXPECT_EQ(pdfPages(home_ / "out/job.pdf"), 7u);
 }
 
@@ -192,7 +186,7 @@ TEST_F(InterruptedPlotTest, AHostKilledInAPageLeavesTheEarlierPdfsAndAResumableJ
   host.kill();
 
   // The three pages done are whole PDFs under their names; nothing stands under the fourth's, or later ones'.
-  const std::vector<std::string> left = entries(home_ / "out");
+  const std::vector<std::string> left = folderEntries(home_ / "out");
   std::map<std::string, std::pair<long, long>> done;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const std::string file = home_ / ("out/" + names[i]);

@@ -27,14 +27,6 @@ const std::string kModel = std::string(QUODL_SAMPLES) + "/model-a1-grid-1to100.d
 constexpr std::size_t kLayoutsSheets = 3;
 constexpr std::size_t kModelSheets = 7;
 
-std::vector<std::string> entries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (!std::filesystem::is_directory(folder)) return names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::size_t pdfPages(const std::string& file) {
   const std::unique_ptr<graphics::PdfDocument> document = graphics::PdfDocument::open(file);
   return document ? document->pageCount() : 0;
@@ -88,10 +80,10 @@ class PlotOutputs : public ::testing::Test {
   // Every work file and folder left: in the temporary folder, the records, and anywhere in the output folders.
   std::vector<std::string> leftovers(const std::vector<std::string>& outputFolders) const {
     std::vector<std::string> left;
-    for (const std::string& name : entries(home_ / "tmp")) {
+    for (const std::string& name : folderEntries(home_ / "tmp")) {
       if (name != kLayoutCandidateTraceName) left.push_back("tmp/" + name);
     }
-    for (const std::string& name : entries(home_ / "run/work-items")) left.push_back("work-items/" + name);
+    for (const std::string& name : folderEntries(home_ / "run/work-items")) left.push_back("work-items/" + name);
     for (const std::string& folder : outputFolders) {
       if (!std::filesystem::is_directory(folder)) continue;
       for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
@@ -191,8 +183,8 @@ TEST_F(PlotOutputs, NothingIsReplacedThatTheUserDidNotAgreeToAndNeverAReadOnlyFi
     EXPECT_EQ(first->wait(), 0) << first->output();
 
     const std::string written = folder + (c.takenBefore ? "/site-3.pdf" : "/site-2.pdf");
-    EXPECT_EQ(entries(folder), c.takenBefore ? (std::vector<std::string>{"site-2.pdf", "site-3.pdf", "site.pdf"})
-                                             : (std::vector<std::string>{"site-2.pdf", "site.pdf"}));
+    EXPECT_EQ(folderEntries(folder), c.takenBefore ? (std::vector<std::string>{"site-2.pdf", "site-3.pdf", "site.pdf"})
+                                                   : (std::vector<std::string>{"site-2.pdf", "site.pdf"}));
     if (c.takenBefore) {
       EXPECT_EQ(foundation::readFile(target).data, "earlier");
     }
@@ -255,7 +247,7 @@ TEST_F(PlotOutputs, NothingIsReplacedThatTheUserDidNotAgreeToAndNeverAReadOnlyFi
     struct stat info {};
     ASSERT_EQ(::stat(kept.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0444u);
-    EXPECT_EQ(entries(folder), std::vector<std::string>{c.name});
+    EXPECT_EQ(folderEntries(folder), std::vector<std::string>{c.name});
     EXPECT_EQ(leftovers({folder}), std::vector<std::string>{});
   }
 }
@@ -298,7 +290,7 @@ TEST_F(PlotOutputs, NoWorkFileOrFolderIsLeftAfterAnyOutcomeOrAfterTheNextStart) 
       EXPECT_EQ(r.output.find("diagnostic pages"), std::string::npos) << r.output;
       EXPECT_EQ(foundation::readFile(folder + "/plan.pdf").data, "the user's");
       EXPECT_EQ(leftovers({folder}), std::vector<std::string>{}) << r.output;
-      EXPECT_EQ(entries(folder), std::vector<std::string>{"plan.pdf"});
+      EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"plan.pdf"});
       continue;
     }
     const std::unique_ptr<InteractiveProgram> h = host(c.drawing);
@@ -335,8 +327,8 @@ TEST_F(PlotOutputs, NoWorkFileOrFolderIsLeftAfterAnyOutcomeOrAfterTheNextStart) 
     const std::string now = c.meet == Meet::renameFolder ? renamed : folder;
     EXPECT_EQ(foundation::readFile(now + "/plan.pdf").data, "the user's");
     EXPECT_EQ(leftovers({now}), std::vector<std::string>{}) << h->output();
-    EXPECT_EQ(entries(now), c.meet == Meet::run ? (std::vector<std::string>{"plan.pdf", "site.pdf"})
-                                                : std::vector<std::string>{"plan.pdf"});
+    EXPECT_EQ(folderEntries(now), c.meet == Meet::run ? (std::vector<std::string>{"plan.pdf", "site.pdf"})
+                                                      : std::vector<std::string>{"plan.pdf"});
   }
 
   // The queue, one PDF per drawing, killed inside its second sheet: the next start removes its work too.
@@ -372,7 +364,7 @@ TEST_F(PlotOutputs, NoWorkFileOrFolderIsLeftAfterAnyOutcomeOrAfterTheNextStart) 
   EXPECT_NE(leftovers({queueOut}), std::vector<std::string>{});
   startAgain();
   EXPECT_EQ(leftovers({queueOut}), std::vector<std::string>{});
-  EXPECT_EQ(entries(drawings), std::vector<std::string>{"site.dwg"});
+  EXPECT_EQ(folderEntries(drawings), std::vector<std::string>{"site.dwg"});
 }
 
 }  // namespace
@@ -393,15 +385,15 @@ TEST_F(PlotOutputs, ARecordIsHonouredOnlyForWhatItsEndedHostMadeWhereItMadeIt) {
   killed->writeLine("@click batchPrintPanel export");
   ASSERT_TRUE(killed->waitForOutput("PROBE paused on page 2")) << killed->output();
   killed->kill();
-  const std::vector<std::string> work = entries(killedOut);
+  const std::vector<std::string> work = folderEntries(killedOut);
   ASSERT_EQ(work.size(), 1u);  // the engine's work file beside the output
-  std::vector<std::string> pages = entries(home_ / "tmp");
+  std::vector<std::string> pages = folderEntries(home_ / "tmp");
   std::erase(pages, std::string(kLayoutCandidateTraceName));
   ASSERT_EQ(pages.size(), 1u);  // its folder of pages
 
   // The records as the killed host left them, one a line.
   std::vector<std::string> records;
-  for (const std::string& name : entries(home_ / "run/work-items"))
+  for (const std::string& name : folderEntries(home_ / "run/work-items"))
     records.push_back(home_ / ("run/work-items/" + name));
   const auto recordOf = [&](const std::string& item) {
     for (const std::string& record : records) {
@@ -434,18 +426,18 @@ TEST_F(PlotOutputs, ARecordIsHonouredOnlyForWhatItsEndedHostMadeWhereItMadeIt) {
   holdOn(*running, 2);
   running->writeLine("@click batchPrintPanel export");
   ASSERT_TRUE(running->waitForOutput("PROBE paused on page 2")) << running->output();
-  const std::vector<std::string> runningWork = entries(runningOut);
+  const std::vector<std::string> runningWork = folderEntries(runningOut);
   ASSERT_EQ(runningWork.size(), 1u);
 
   startAgain();
   EXPECT_EQ(foundation::readFile(docs + "/" + work[0]).data, "the user's");
-  EXPECT_EQ(entries(killedOut + "-moved"), work);
+  EXPECT_EQ(folderEntries(killedOut + "-moved"), work);
   EXPECT_TRUE(foundation::isDirectory(home_ / ("tmp/" + pages[0])));
-  EXPECT_EQ(entries(runningOut), runningWork);
+  EXPECT_EQ(folderEntries(runningOut), runningWork);
 
   release();
   EXPECT_TRUE(running->waitForOutput("DUZOZAREDEXEC=PASS")) << running->output();
   running->writeLine("QUIT");
   EXPECT_EQ(running->wait(), 0) << running->output();
-  EXPECT_EQ(entries(runningOut), std::vector<std::string>{"site.pdf"});
+  EXPECT_EQ(folderEntries(runningOut), std::vector<std::string>{"site.pdf"});
 }

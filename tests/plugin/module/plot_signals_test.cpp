@@ -16,18 +16,11 @@
 #include "foundation/paths.h"
 #include "foundation/uuid.h"
 #include "interactive_program.h"
+#include "test_files.h"
 
 namespace {
 
 const std::string kDrawing = std::string(QUODL_SAMPLES) + "/layouts-frames.dxf";
-
-std::vector<std::string> entries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (!std::filesystem::is_directory(folder)) return names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 bool isWorkName(const std::string& name, const std::string& prefix, const std::string& suffix) {
   return name.size() == prefix.size() + 36 + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix) &&
@@ -38,8 +31,10 @@ class PlotSignals : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* folder : {"out", "tmp"}) ASSERT_TRUE(foundation::createDirectory(home_ / folder, true));
-    options_.environment = {{"HOME", home_.path()},           {"XDG_CONFIG_HOME", home_ / ".config"},
-                            {"XDG_DATA_HOME", home_ / "data"}, {"TMPDIR", home_ / "tmp"},
+    options_.environment = {{"HOME", home_.path()},
+                            {"XDG_CONFIG_HOME", home_ / ".config"},
+                            {"XDG_DATA_HOME", home_ / "data"},
+                            {"TMPDIR", home_ / "tmp"},
                             {"XDG_RUNTIME_DIR", home_ / "run"}};
   }
 
@@ -59,13 +54,13 @@ class PlotSignals : public ::testing::Test {
   }
   std::vector<std::string> workFiles() const {
     std::vector<std::string> found;
-    for (const std::string& name : entries(home_ / "out")) {
+    for (const std::string& name : folderEntries(home_ / "out")) {
       if (isWorkName(name, "Plot-", ".pdf")) found.push_back(name);
     }
     return found;
   }
-  std::vector<std::string> pageFolders() const { return entries(home_ / "tmp"); }
-  std::vector<std::string> runningEntries() const { return entries(home_ / "run/running-applications"); }
+  std::vector<std::string> pageFolders() const { return folderEntries(home_ / "tmp"); }
+  std::vector<std::string> runningEntries() const { return folderEntries(home_ / "run/running-applications"); }
 
   ScratchHome home_;
   RunOptions options_;
@@ -84,10 +79,10 @@ TEST_F(PlotSignals, AnInterruptingSignalEndsThePlotAndTheHostCleanly) {
     EXPECT_EQ(host->endSignal(), signal);
     EXPECT_NE(host->output().find("Plot failed: the plot was interrupted."), std::string::npos) << host->output();
     EXPECT_EQ(foundation::readFile(target).data, "earlier");
-    EXPECT_EQ(entries(home_ / "out"), std::vector<std::string>{"a3.pdf"});
+    EXPECT_EQ(folderEntries(home_ / "out"), std::vector<std::string>{"a3.pdf"});
     EXPECT_EQ(pageFolders(), std::vector<std::string>{});
     EXPECT_EQ(runningEntries(), std::vector<std::string>{});
-    EXPECT_EQ(entries(home_ / "run/work-items"), std::vector<std::string>{});
+    EXPECT_EQ(folderEntries(home_ / "run/work-items"), std::vector<std::string>{});
   }
 }
 
@@ -120,7 +115,7 @@ TEST_F(PlotSignals, AKilledHostsLeftoversGoAtTheNextStartAndNothingElse) {
   third.writeLine("QUIT");
   EXPECT_EQ(third.wait(), 0) << third.output();
 
-  const std::vector<std::string> out = entries(home_ / "out");
+  const std::vector<std::string> out = folderEntries(home_ / "out");
   EXPECT_EQ(std::count(out.begin(), out.end(), killedFiles.front()), 0);
   EXPECT_EQ(std::count(out.begin(), out.end(), runningFiles.front()), 1);
   EXPECT_EQ(foundation::readFile(notOurs).data, "notes");

@@ -62,17 +62,9 @@ bool qpdfChecks(const std::string& pdf) {
   return std::system(("qpdf --check " + quoted(pdf) + " > /dev/null 2>&1").c_str()) == 0;
 }
 
-std::vector<std::string> entries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (!fs::is_directory(fs::symlink_status(folder))) return names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The one run folder a run made in `out`.
 std::string runFolderIn(const std::string& out) {
-  const std::vector<std::string> made = entries(out);
+  const std::vector<std::string> made = folderEntries(out);
   if (made.size() != 1 || made.front().rfind("Ferrolin-Batch-", 0) != 0) return {};
   return out + "/" + made.front();
 }
@@ -243,7 +235,7 @@ TEST_P(QueueRunModes, EveryGoodDrawingEndsInVerifiedPdfsAtItsPapersAndTheDamaged
         sheets.push_back(name);
         EXPECT_EQ(pdfinfoPapers(folder + "/" + d.name + "/" + name), Papers{papers[k]}) << name;
       }
-      EXPECT_EQ(entries(folder + "/" + d.name), sheets);
+      EXPECT_EQ(folderEntries(folder + "/" + d.name), sheets);
     } else if (mode == 1) {
       expectedEntries.push_back(d.name + ".pdf");
       EXPECT_EQ(rows[i][3], "完成");
@@ -257,7 +249,7 @@ TEST_P(QueueRunModes, EveryGoodDrawingEndsInVerifiedPdfsAtItsPapersAndTheDamaged
     }
   }
   std::sort(expectedEntries.begin(), expectedEntries.end());
-  EXPECT_EQ(entries(folder), expectedEntries);
+  EXPECT_EQ(folderEntries(folder), expectedEntries);
   // One name in two folders, a PDF each.
   EXPECT_TRUE(std::find(expectedEntries.begin(), expectedEntries.end(), mode == 1 ? "Plan (2).pdf" : "Plan (2)") !=
               expectedEntries.end());
@@ -311,12 +303,12 @@ TEST_F(QueueRunScriptTest, AMergedRunEndsInOnePdfAndALinkPlantedInItsFolderIsNei
   expectEveryLineWorked(host.output());
 
   const std::string combined = folder + "/全部合并.pdf";
-  EXPECT_EQ(entries(folder), (std::vector<std::string>{"planted", "planted.pdf", "全部合并.pdf"}));
+  EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"planted", "planted.pdf", "全部合并.pdf"}));
   Papers all;
   for (const Drawing* d : drawings) all.insert(all.end(), d->layout.begin(), d->layout.end());
   EXPECT_EQ(pdfinfoPapers(combined), all);
   EXPECT_TRUE(qpdfChecks(combined));
-  EXPECT_EQ(entries(outside), (std::vector<std::string>{"inner", "keep.pdf"}));
+  EXPECT_EQ(folderEntries(outside), (std::vector<std::string>{"inner", "keep.pdf"}));
   EXPECT_EQ(foundation::readFile(outside + "/keep.pdf").data, "the user's");
   const std::vector<std::vector<std::string>> rows = rowsIn(host.output());
   ASSERT_EQ(rows.size(), drawings.size());
@@ -348,8 +340,8 @@ TEST_F(QueueRunScriptTest, AHostKilledInTheMiddleOfARunLeavesEveryFinishedPdfWho
   const std::string folder = runFolderIn(out_);
   ASSERT_FALSE(folder.empty());
   std::size_t whole = 0;
-  for (const std::string& drawingFolder : entries(folder)) {
-    for (const std::string& name : entries(folder + "/" + drawingFolder)) {
+  for (const std::string& drawingFolder : folderEntries(folder)) {
+    for (const std::string& name : folderEntries(folder + "/" + drawingFolder)) {
       const std::string file = folder + "/" + drawingFolder + "/" + name;
       // A work file beside an output may stay; under an output's name there is only a whole PDF.
       const bool outputName = name.size() == 8 && name.ends_with(".pdf") && name.find_first_not_of("0123456789") == 4;
@@ -383,13 +375,13 @@ TEST_F(QueueRunScriptTest, ARunKilledBeforeItsFirstPdfLeavesNoFolderAfterTheNext
       ASSERT_EQ(::kill(host.processIdentifier(), SIGKILL), 0);
       host.wait();
     }
-    EXPECT_EQ(entries(out_).size(), 2u) << "mode " << mode;  // the run's folder beside the user's file
+    EXPECT_EQ(folderEntries(out_).size(), 2u) << "mode " << mode;  // the run's folder beside the user's file
     const CadhostRun next =
         runProgram(QUODL_CADHOST, {"--no-autoload", "--load", QUODL_MODULE, kOrigin}, "QUIT\n", options());
     EXPECT_EQ(next.exitStatus, 0) << next.output;
-    EXPECT_EQ(entries(out_), std::vector<std::string>{"mine.pdf"}) << "mode " << mode;
+    EXPECT_EQ(folderEntries(out_), std::vector<std::string>{"mine.pdf"}) << "mode " << mode;
     EXPECT_EQ(foundation::readFile(out_ + "/mine.pdf").data, "the user's");
-    EXPECT_TRUE(entries(home_ / "run/work-items").empty()) << "mode " << mode;
+    EXPECT_TRUE(folderEntries(home_ / "run/work-items").empty()) << "mode " << mode;
   }
 }
 
@@ -408,7 +400,7 @@ TEST_F(QueueRunScriptTest, AnUnloadAskedForDuringARunIsRefusedAndTheRunGoesOn) {
   EXPECT_NE(run.output.find("请停止打印队列并等待当前任务结束后再卸载。"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("PROBE unload answered 3, unloaded 0"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("status: 完成 5 · 部分 0 · 失败 0 · 跳过 0 · 未完成 0"), std::string::npos) << run.output;
-  EXPECT_EQ(entries(runFolderIn(out_)).size(), 5u);
+  EXPECT_EQ(folderEntries(runFolderIn(out_)).size(), 5u);
 }
 
 }  // namespace

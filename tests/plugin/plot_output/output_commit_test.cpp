@@ -15,15 +15,9 @@
 #include "foundation/work_file.h"
 #include "plot/output_naming.h"
 #include "temp_folder.h"
+#include "test_files.h"
 
 namespace {
-
-std::vector<std::string> entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 struct Case {
   const char* what;
@@ -67,7 +61,7 @@ TEST(OutputCommit, AFreeNameTakenMeanwhileGivesTheNextOneCountedFromTheNameAsked
     EXPECT_EQ(committed, at(c.written));
     EXPECT_EQ(foundation::readFile(committed).data, "the job's");
     // Every file that is there still holds what it held.
-    for (const std::string& name : entries(folder.path())) {
+    for (const std::string& name : folderEntries(folder.path())) {
       if (at(name) != committed) {
         EXPECT_EQ(foundation::readFile(at(name)).data, name);
       }
@@ -87,7 +81,7 @@ TEST(OutputCommit, AnotherOutputCountsFromItsOwnName) {
   std::string committed;
   ASSERT_TRUE(vexBatchCommitOutput(work, committed));
   EXPECT_EQ(committed, folder / "page-2-2.pdf");
-  EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"m-2.pdf", "m.pdf", "page-2-2.pdf", "page-2.pdf"}));
+  EXPECT_EQ(folderEntries(folder.path()), (std::vector<std::string>{"m-2.pdf", "m.pdf", "page-2-2.pdf", "page-2.pdf"}));
 }
 
 }  // namespace
