@@ -212,7 +212,7 @@ TEST_F(BlockExtents, WideNestingStaysLinear) {
   EXPECT_LT(box.minPoint.x, 0);
   const std::shared_ptr<const Outline> outermost = blockGeometry(*db, previous);
   ASSERT_TRUE(outermost);
-  EXPECT_EQ(blockGeometry(*db, previous), outermost);  // kept, not built again
+  EXPECT_EQ(blockGeometry(*db, previous).get(), outermost.get());  // kept, not built again
   // Up to the limit inline, then at most a box's corners for each of its four references.
   EXPECT_LE(outermost->size(), kBlockInlineLimit + 4 * 8);
 }
