@@ -189,15 +189,18 @@ TEST_F(QueueTest, UnloadDuringASearchCancelsItAndLeavesNoThread) {
   gate->waitUntilEntered();
   EXPECT_EQ(threadCount(), before + 1);
   // Let the worker go only once unload has cancelled its search (it waits for the worker next).
-  std::thread opener([gate, search = panel.discovery()] {
+  bool cancelled = false;
+  std::thread opener([gate, search = panel.discovery(), &cancelled] {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);  // a guard against a hang
     while (!search->isCancelled() && std::chrono::steady_clock::now() < giveUp) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    cancelled = search->isCancelled();
     gate->open();
   });
   vexBatchQueuePanelShutdown();
   opener.join();
+  EXPECT_TRUE(cancelled);
   EXPECT_EQ(gBatchFilePanel, nullptr);
   EXPECT_EQ(threadCount(), before);
   // Nothing of the search is left for the main queue.
