@@ -76,14 +76,14 @@ void HttpsTestServer::answer(const Answer& answer) {
     std::ofstream body(folder_ / "body.bin", std::ios::binary | std::ios::trunc);
     body << answer.body;
   }
-  std::ostringstream spec;
-  spec << "{\"status\": " << answer.status << ", \"headers\": " << answer.headersJson
+  std::ostringstream text;
+  text << "{\"status\": " << answer.status << ", \"headers\": " << answer.headersJson
        << ", \"body_file\": " << jsonText("body.bin") << ", \"held\": " << (answer.held ? "true" : "false")
        << ", \"trickle\": " << answer.trickle << "}";
   // Written whole under another name first, so a request never reads half a file.
   {
     std::ofstream out(folder_ / "response.json.new", std::ios::trunc);
-    out << spec.str();
+    out << text.str();
   }
   std::rename((folder_ / "response.json.new").c_str(), (folder_ / "response.json").c_str());
 }

@@ -29,23 +29,23 @@ class Handler(BaseHTTPRequestHandler):
         with open(os.path.join(folder, "requests.log"), "a") as log:
             log.write(json.dumps({"path": self.path, "accept": self.headers.get("Accept", "")}) + "\n")
         with open(os.path.join(folder, "response.json")) as f:
-            spec = json.load(f)
+            reply = json.load(f)
         body = b""
-        if "body_file" in spec:
-            with open(os.path.join(folder, spec["body_file"]), "rb") as f:
+        if "body_file" in reply:
+            with open(os.path.join(folder, reply["body_file"]), "rb") as f:
                 body = f.read()
         try:
             started = time.monotonic()
-            while spec.get("held") and not os.path.exists(os.path.join(folder, "released")):
+            while reply.get("held") and not os.path.exists(os.path.join(folder, "released")):
                 if time.monotonic() - started > LONGEST_WAIT:
                     break
                 time.sleep(0.01)
-            self.send_response(int(spec.get("status", 200)))
-            for name, value in spec.get("headers", {}).items():
+            self.send_response(int(reply.get("status", 200)))
+            for name, value in reply.get("headers", {}).items():
                 self.send_header(name, value)
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
-            trickle = float(spec.get("trickle", 0))
+            trickle = float(reply.get("trickle", 0))
             if trickle > 0:
                 started = time.monotonic()
                 for i in range(len(body)):
