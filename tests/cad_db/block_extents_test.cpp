@@ -1,6 +1,5 @@
 // Block references take their extents from their definitions through the block transform, nested blocks
 // included, with cycles, depth and width of nesting bounded.
-#include <chrono>
 #include <cmath>
 #include <numbers>
 
@@ -195,8 +194,9 @@ TEST_F(BlockExtents, CyclesAndDepthEndTheRecursion) {
 }
 
 TEST_F(BlockExtents, WideNestingStaysLinear) {
-  // Each level holds the previous one four times: 4^12 leaf lines if expanded. The memo and the inline
-  // limit keep it to moments, and quarter-turn placements keep the box exact.
+  // Each level holds the previous one four times: 4^12 leaf lines if expanded. The memo builds each definition
+  // once, the inline limit keeps each small, and quarter-turn placements keep the box exact. (How long it takes
+  // is measured in bench_block_extents.)
   ObjectId previous = frameBlock(L"BASE");
   for (int level = 0; level < 12; ++level) {
     const ObjectId block = db->addBlock(L"WIDE" + std::to_wstring(level));
@@ -207,10 +207,12 @@ TEST_F(BlockExtents, WideNestingStaysLinear) {
     addReference(block, previous, {step, step, 0}, {1, 1, 1}, 90);
     previous = block;
   }
-  const auto started = std::chrono::steady_clock::now();
   Extents3d box = extentsOf(*addReference(db->modelSpaceId(), previous, {0, 0, 0}));
-  const auto elapsed = std::chrono::steady_clock::now() - started;
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count(), 20);
   EXPECT_TRUE(std::isfinite(box.minPoint.x) && std::isfinite(box.maxPoint.y));
   EXPECT_LT(box.minPoint.x, 0);
+  const std::shared_ptr<const Outline> outermost = blockGeometry(*db, previous);
+  ASSERT_TRUE(outermost);
+  EXPECT_EQ(blockGeometry(*db, previous).get(), outermost.get());  // kept, not built again
+  // Up to the limit inline, then at most a box's corners for each of its four references.
+  EXPECT_LE(outermost->size(), kBlockInlineLimit + 4 * 8);
 }

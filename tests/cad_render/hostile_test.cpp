@@ -93,7 +93,6 @@ TEST_F(Hostile, DrawingsThatWouldRunAwayEndWithTheirReason) {
     options.workingDirectory = folder_->path();
     options.environment = {
         {"HOME", path("home")}, {"XDG_CONFIG_HOME", path("config")}, {"XDG_DATA_HOME", path("data")}};
-    options.timeLimit = std::chrono::seconds(120);  // a guard only: each ends in seconds
     const CadhostRun run =
         runProgram(CADHOST_PROGRAM, {"--no-autoload", drawing}, "PLOT\nhostile.pdf\nQUIT\n", options);
     EXPECT_FALSE(run.timedOut);

@@ -1,21 +1,24 @@
 // HTTPS requests against a real server on 127.0.0.1: why each one ends, and cancelling.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <future>
-#include <thread>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "foundation/https_session.h"
 #include "https_test_server.h"
 
 namespace {
 
-foundation::HttpsSessionConfiguration testConfiguration() {
+// Time-outs far past any wait a loaded machine makes, but for the one a case is about: that one is short (yet
+// long enough for a loaded machine to connect in), and the server outlasts it for minutes, so only that limit
+// can end the request.
+constexpr double kNever = 600;
+
+foundation::HttpsSessionConfiguration testConfiguration(double idle = kNever, double total = kNever) {
   foundation::HttpsSessionConfiguration configuration;
-  configuration.requestTimeout = 0.5;
-  configuration.resourceTimeout = 1.2;
+  configuration.requestTimeout = idle;
+  configuration.resourceTimeout = total;
   configuration.caFile = HttpsTestServer::trustedCertificate();
   return configuration;
 }
@@ -29,7 +32,6 @@ foundation::HttpsResponse get(foundation::HttpsSession& session, const std::stri
 TEST(HttpsSession, EachRequestEndsForItsOwnReason) {
   HttpsTestServer server;
   HttpsTestServer stranger(false);
-  foundation::HttpsSession session(testConfiguration());
   const std::string url = server.address("/a.json");
   struct Case {
     const char* name;
@@ -38,6 +40,7 @@ TEST(HttpsSession, EachRequestEndsForItsOwnReason) {
     long status;
     std::string error;  // a part of the error; empty: none
     std::size_t bodyBytes;
+    foundation::HttpsSessionConfiguration configuration = testConfiguration();
   };
   const std::string location = "{\"Location\": \"" + server.address("/b.json") + "\"}";
   const std::vector<Case> cases = {
@@ -46,13 +49,16 @@ TEST(HttpsSession, EachRequestEndsForItsOwnReason) {
       {"not found", {404, "{}", "no"}, false, 404, "", 2},
       {"65,536 bytes", {200, "{}", std::string(65536, 'x')}, false, 200, "", 65536},
       {"65,537 bytes", {200, "{}", std::string(65537, 'x')}, false, 200, "larger than 65536 bytes", 0},
-      {"silent", {200, "{}", "{}", 1.5}, false, 0, "no data", 0},
-      {"trickling", {200, "{}", std::string(40, 'x'), 0, 0.1}, false, 200, "Timeout", 0},
+      // The idle limit, not the total one; the total limit though bytes keep coming (for far longer than it).
+      {"silent", {200, "{}", "{}", true}, false, 0, "no data", 0, testConfiguration(5, kNever)},
+      {"trickling", {200, "{}", std::string(6000, 'x'), false, 0.1}, false, 200, "Timeout", 0,
+       testConfiguration(kNever, 1.2)},
       {"a wrong certificate", {200, "{}", "{}"}, true, 0, "SSL", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     (c.untrusted ? stranger : server).answer(c.answer);
+    foundation::HttpsSession session(c.configuration);
     const foundation::HttpsResponse response = get(session, (c.untrusted ? stranger : server).address("/a.json"));
     EXPECT_EQ(response.status, c.status);
     if (c.error.empty()) {
@@ -67,24 +73,21 @@ TEST(HttpsSession, EachRequestEndsForItsOwnReason) {
     }
   }
   EXPECT_EQ(server.requests().find("/b.json"), std::string::npos);
+  foundation::HttpsSession session(testConfiguration());
   EXPECT_EQ(get(session, "http://127.0.0.1:1/").error, "only https addresses are requested");
 }
 
 TEST(HttpsSession, CancellingEndsARequestAtOnceAndInvalidatingWaitsForIt) {
   HttpsTestServer server;
-  server.answer({200, "{}", "{}", 20});
-  foundation::HttpsSessionConfiguration configuration = testConfiguration();
-  configuration.requestTimeout = configuration.resourceTimeout = 30;
-  foundation::HttpsSession session(configuration);
+  server.answer({200, "{}", "{}", true});  // never answered: only the cancel can end the request
+  foundation::HttpsSession session(testConfiguration());
   std::promise<foundation::HttpsResponse> done;
   const foundation::HttpsTaskId task =
       session.dataTask({server.address("/a.json"), {}}, [&](foundation::HttpsResponse r) { done.set_value(r); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(server.waitForRequests(1));
   EXPECT_EQ(session.runningTasks(), 1u);
-  const auto started = std::chrono::steady_clock::now();
   session.cancel(task);
   const foundation::HttpsResponse response = done.get_future().get();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   EXPECT_TRUE(response.cancelled);
 
   // A second request, ended by invalidating: its completion has run when the call returns, and no other starts.

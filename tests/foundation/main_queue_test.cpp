@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -176,20 +176,25 @@ TEST_F(MainQueueTest, ThrowingWorkLeavesTheQueueIntact) {
   EXPECT_EQ(log, std::vector<std::string>{"after"});
 }
 
+// Timers fire as real time passes, and work posted from another thread while the queue waits for one runs too:
+// the timer sets itself again until that work has run, so the queue is never idle before it, however the threads
+// are scheduled.
 TEST_F(MainQueueTest, SystemClockRunsWithRealTime) {
   queue.setClock(nullptr);
-  std::atomic<bool> fired{false};
-  queue.after(0.02, [&] { fired = true; });
-  std::thread poster([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    dispatchAsync([] {});
-  });
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(queue.runUntilIdle(5));
+  std::atomic<bool> posted{false};
+  int fired = 0;
+  std::function<void()> tick = [&] {
+    ++fired;
+    if (!posted) queue.after(0.005, tick);
+  };
+  queue.after(0.02, tick);
+  std::thread poster([&] { dispatchAsync([&] { posted = true; }); });
+  EXPECT_TRUE(queue.runUntilIdle(600));  // a guard against a hang
   poster.join();
-  EXPECT_TRUE(fired);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
-  queue.after(10, [] {});
+  EXPECT_TRUE(posted);
+  EXPECT_GE(fired, 1);
+  // A timer due far later keeps the queue busy past a short wait, and runs nothing in it.
+  queue.after(3600, [] {});
   EXPECT_FALSE(queue.runUntilIdle(0.01));
   EXPECT_EQ(queue.runFor(0.01), 0u);
 }

@@ -338,33 +338,69 @@ namespace {
 // is gone, and leaves alone one a running process may still be writing.
 TEST_F(WorkFiles, ARecordCutShortByAKillGoesAtTheNextStart) {
   fs::create_directories(dir / "out");
-  const auto cutShort = [&] {
-    std::vector<std::string> found;
-    if (!fs::exists(dir / "run/work-items")) return found;
-    for (const std::string& n : namesIn(dir / "run/work-items")) {
-      if (!readJsonFile(dir / ("run/work-items/" + n))) found.push_back(n);
-    }
-    return found;
-  };
-  for (int attempt = 0; attempt < 2000; ++attempt) {
+  // A process that records an item, then waits for a byte on the pipe `hold` if one is given, or ends at once as
+  // a killed one does. Answers the process and its record.
+  const auto recorder = [&](const int* hold) {
+    int made[2];
+    EXPECT_EQ(pipe(made), 0);
     const pid_t child = fork();
     if (child == 0) {
-      for (;;) WorkItem(dir / ("out/Plot-" + makeUuid() + ".pdf"));
+      close(made[0]);
+      (void)new WorkItem(dir / ("out/Plot-" + makeUuid() + ".pdf"));  // never destroyed, so the record stays
+      char done = 1;
+      if (write(made[1], &done, 1) != 1) _exit(1);
+      if (hold != nullptr) {
+        close(hold[1]);  // so that the test's end, whatever its way, ends this process too
+        (void)read(hold[0], &done, 1);
+      }
+      _exit(0);
     }
-    ASSERT_GT(child, 0);
-    usleep(static_cast<useconds_t>(200 + attempt % 7 * 150));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!cutShort().empty()) break;
-    removeAbandoned();  // a kill between records leaves the ordinary case, cleaned as ever
+    close(made[1]);
+    char done = 0;
+    EXPECT_EQ(read(made[0], &done, 1), 1);
+    close(made[0]);
+    if (hold == nullptr) waitpid(child, nullptr, 0);
+    const std::string prefix = std::to_string(child) + "-";
+    for (const std::string& n : namesIn(dir / "run/work-items")) {
+      if (n.starts_with(prefix)) return std::pair{child, n};
+    }
+    ADD_FAILURE() << "no record of " << child;
+    return std::pair{child, std::string()};
+  };
+  // What the writer leaves when the kill falls into it: the file made, and part of its text or none.
+  const auto cutShort = [&](const std::string& name, double part) {
+    const std::string at = dir / ("run/work-items/" + name);
+    const std::string whole = foundation_test::readText(at);
+    ASSERT_TRUE(readJsonFile(at)) << whole;
+    foundation_test::writeText(at, whole.substr(0, static_cast<std::size_t>(whole.size() * part)));
+    ASSERT_FALSE(readJsonFile(at));
+  };
+
+  std::size_t ended = 0;
+  for (const double part : {0.0, 0.01, 0.5, 0.99}) {
+    const std::string record = recorder(nullptr).second;
+    ASSERT_FALSE(record.empty());
+    cutShort(record, part);
+    ++ended;
   }
-  ASSERT_FALSE(cutShort().empty()) << "no kill fell into a record's writing";
-  const std::string mine = std::to_string(getpid()) + "-" + makeUuid() + ".json";
-  foundation_test::writeText(dir / ("run/work-items/" + mine), "");
+  int hold[2];
+  ASSERT_EQ(pipe(hold), 0);
+  const auto [running, writing] = recorder(hold);
+  ASSERT_FALSE(writing.empty());
+  cutShort(writing, 0.5);
+  ASSERT_EQ(records(), ended + 1);
 
   removeAbandoned();
-  EXPECT_EQ(cutShort(), std::vector<std::string>{mine});
+  EXPECT_EQ(namesIn(dir / "run/work-items"), std::vector<std::string>{writing});
+
+  const char end = 1;
+  ASSERT_EQ(write(hold[1], &end, 1), 1);
+  ASSERT_EQ(waitpid(running, nullptr, 0), running);
+  close(hold[0]);
+  close(hold[1]);
+  removeAbandoned();
+  EXPECT_EQ(records(), 0u);
+  EXPECT_TRUE(fs::is_empty(dir / "out"));
 }
 
 }  // namespace

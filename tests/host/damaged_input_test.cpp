@@ -5,7 +5,6 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,7 +40,6 @@ class DamagedInput : public ::testing::Test {
     options.workingDirectory = folder_.path();
     options.environment = {{"HOME", folder_ / "home"}, {"XDG_CONFIG_HOME", folder_ / "config"}};
     options.separateErrors = true;
-    options.timeLimit = std::chrono::seconds(120);
     CadhostRun run = runProgram(CADHOST_PROGRAM, arguments, script, options);
     EXPECT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.signal, 0) << run.output << run.errors;

@@ -1,9 +1,12 @@
 #include "https_test_server.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "interactive_program.h"
 
@@ -51,7 +54,7 @@ HttpsTestServer::HttpsTestServer(bool trusted) {
       std::vector<std::string>{"python3", QUODL_HTTPS_TEST_SERVER, folder_.path(), trusted ? c.trusted : c.untrusted,
                                trusted ? c.trustedKey : c.untrustedKey},
       RunOptions{});
-  if (!program_->waitForOutput("port ", 30) || !program_->waitForOutput("\n", 5)) {
+  if (!program_->waitForOutput("port ") || !program_->waitForOutput("\n")) {
     throw std::runtime_error("the HTTPS test server did not start: " + program_->output());
   }
   const std::string& output = program_->output();
@@ -73,14 +76,14 @@ void HttpsTestServer::answer(const Answer& answer) {
     std::ofstream body(folder_ / "body.bin", std::ios::binary | std::ios::trunc);
     body << answer.body;
   }
-  std::ostringstream spec;
-  spec << "{\"status\": " << answer.status << ", \"headers\": " << answer.headersJson
-       << ", \"body_file\": " << jsonText("body.bin") << ", \"silent\": " << answer.silent
+  std::ostringstream text;
+  text << "{\"status\": " << answer.status << ", \"headers\": " << answer.headersJson
+       << ", \"body_file\": " << jsonText("body.bin") << ", \"held\": " << (answer.held ? "true" : "false")
        << ", \"trickle\": " << answer.trickle << "}";
   // Written whole under another name first, so a request never reads half a file.
   {
     std::ofstream out(folder_ / "response.json.new", std::ios::trunc);
-    out << spec.str();
+    out << text.str();
   }
   std::rename((folder_ / "response.json.new").c_str(), (folder_ / "response.json").c_str());
 }
@@ -90,6 +93,18 @@ std::string HttpsTestServer::requests() const {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+void HttpsTestServer::release() { std::ofstream(folder_ / "released") << "released"; }
+
+bool HttpsTestServer::waitForRequests(std::size_t count) const {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  for (;;) {
+    const std::string log = requests();
+    if (static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n')) >= count) return true;
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 std::string HttpsTestServer::trustedCertificate() { return certificates().trusted; }

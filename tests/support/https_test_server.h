@@ -3,6 +3,7 @@
 // `trustedCertificate()` is what the client is told to trust; a server started with `trusted` false presents
 // another certificate that nothing trusts.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -21,18 +22,22 @@ class HttpsTestServer {
   // "https://127.0.0.1:PORT" followed by the path.
   std::string address(const std::string& path) const;
 
-  // How the next requests are answered: the status, extra headers as a JSON object text, the body, and how long
-  // the server stays silent before answering or how slowly it sends the body, one byte at a time.
+  // How the next requests are answered: the status, extra headers as a JSON object text, the body, whether the
+  // server stays silent until release() (held), and how slowly it sends the body, one byte at a time.
   struct Answer {
     int status = 200;
     std::string headersJson = "{}";
     std::string body;
-    double silent = 0;
+    bool held = false;
     double trickle = 0;
   };
   void answer(const Answer& answer);
+  // Held requests, those waiting and those to come, are answered.
+  void release();
   // One line for each request: {"path": …, "accept": …}.
   std::string requests() const;
+  // Waits until `count` requests have arrived (a guard of minutes against a hang); whether they did.
+  bool waitForRequests(std::size_t count) const;
 
   // The PEM file of the certificate authority the client trusts.
   static std::string trustedCertificate();

@@ -4,7 +4,8 @@ folder says at that moment, so a test changes the answer between requests. It pr
 records each request as one JSON line in requests.log, and ends when its standard input closes.
 
 response.json: {"status": 200, "headers": {"Name": "value"}, "body_file": "name in the folder",
-                "silent": seconds to wait before answering at all, "trickle": seconds between single body bytes}
+                "held": true to answer nothing until a file "released" is in the folder,
+                "trickle": seconds between single body bytes}
 """
 import json
 import os
@@ -15,7 +16,7 @@ import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 folder, certificate, key = sys.argv[1], sys.argv[2], sys.argv[3]
-LONGEST_WAIT = 30.0  # no answer waits longer than this, whatever the file says
+LONGEST_WAIT = 600.0  # no answer waits longer than this, whatever the file says: a guard, far past any test's
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -28,19 +29,23 @@ class Handler(BaseHTTPRequestHandler):
         with open(os.path.join(folder, "requests.log"), "a") as log:
             log.write(json.dumps({"path": self.path, "accept": self.headers.get("Accept", "")}) + "\n")
         with open(os.path.join(folder, "response.json")) as f:
-            spec = json.load(f)
+            reply = json.load(f)
         body = b""
-        if "body_file" in spec:
-            with open(os.path.join(folder, spec["body_file"]), "rb") as f:
+        if "body_file" in reply:
+            with open(os.path.join(folder, reply["body_file"]), "rb") as f:
                 body = f.read()
         try:
-            time.sleep(min(float(spec.get("silent", 0)), LONGEST_WAIT))
-            self.send_response(int(spec.get("status", 200)))
-            for name, value in spec.get("headers", {}).items():
+            started = time.monotonic()
+            while reply.get("held") and not os.path.exists(os.path.join(folder, "released")):
+                if time.monotonic() - started > LONGEST_WAIT:
+                    break
+                time.sleep(0.01)
+            self.send_response(int(reply.get("status", 200)))
+            for name, value in reply.get("headers", {}).items():
                 self.send_header(name, value)
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
-            trickle = float(spec.get("trickle", 0))
+            trickle = float(reply.get("trickle", 0))
             if trickle > 0:
                 started = time.monotonic()
                 for i in range(len(body)):

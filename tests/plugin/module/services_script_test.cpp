@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "cadhost_run.h"
@@ -36,35 +37,40 @@ class ServicesScriptTest : public ::testing::Test {
 
   std::string userSupport() const { return home_.path() + "/.local/share/quodline-host/Support"; }
 
-  CadhostRun run(const std::string& script, std::vector<std::pair<std::string, std::string>> environment = {}) {
-    // Typed at standard input, so each "@" line answers the window showing when it is read.
+  RunOptions options(std::vector<std::pair<std::string, std::string>> environment = {}) const {
     RunOptions options;
     options.workingDirectory = home_.path();
     options.environment = {{"HOME", home_.path()},
                            {"XDG_CONFIG_HOME", home_.path() + "/.config"},
                            {"XDG_DATA_HOME", home_.path() + "/.local/share"}};
     for (auto& value : environment) options.environment.push_back(std::move(value));
-    CadhostRun result = runProgram(
-        QUODL_CADHOST, {"--no-autoload", "--load", QUODL_MODULE, QUODL_SAMPLES "/layouts-frames.dxf"}, script, options);
+    return options;
+  }
+
+  CadhostRun run(const std::string& script, std::vector<std::pair<std::string, std::string>> environment = {}) {
+    // Typed at standard input, so each "@" line answers the window showing when it is read.
+    CadhostRun result =
+        runProgram(QUODL_CADHOST, {"--no-autoload", "--load", QUODL_MODULE, QUODL_SAMPLES "/layouts-frames.dxf"},
+                   script, options(std::move(environment)));
     EXPECT_EQ(result.exitStatus, 0) << result.output;
     return result;
+  }
+
+  // The host at a terminal, for a test that types its lines as what the host shows asks for them.
+  std::unique_ptr<InteractiveProgram> start(std::vector<std::pair<std::string, std::string>> environment = {}) {
+    return std::make_unique<InteractiveProgram>(
+        QUODL_CADHOST,
+        std::vector<std::string>{"--no-autoload", "--load", QUODL_MODULE, QUODL_SAMPLES "/layouts-frames.dxf"},
+        options(std::move(environment)));
   }
 
   // The same from a script file, where the "@" lines after a command also act at its pumps.
   CadhostRun runScript(const std::string& script) {
     std::ofstream(home_ / "script.txt") << script;
-    RunOptions options;
-    options.workingDirectory = home_.path();
-    options.environment = {{"HOME", home_.path()},
-                           {"XDG_CONFIG_HOME", home_.path() + "/.config"},
-                           {"XDG_DATA_HOME", home_.path() + "/.local/share"}};
-    // A window that kept asking would hold the host for ever.
-    options.timeLimit = std::chrono::seconds(120);
-    CadhostRun result =
-        runProgram(QUODL_CADHOST,
-                   {"--no-autoload", "--load", QUODL_MODULE, "--script", home_ / "script.txt",
-                    QUODL_SAMPLES "/layouts-frames.dxf"},
-                   "", options);
+    CadhostRun result = runProgram(QUODL_CADHOST,
+                                   {"--no-autoload", "--load", QUODL_MODULE, "--script", home_ / "script.txt",
+                                    QUODL_SAMPLES "/layouts-frames.dxf"},
+                                   "", options());  // a window that kept asking would hold the host until the guard
     EXPECT_FALSE(result.timedOut) << result.output.substr(0, 4000);
     EXPECT_EQ(result.exitStatus, 0) << result.output.substr(0, 4000);
     return result;
@@ -145,33 +151,38 @@ TEST_F(ServicesScriptTest, AScriptAnswersTheSettingsWindowShownAgainAfterARefuse
 // An interrupting signal while the window waits for its answer closes it unanswered, so that the host ends as
 // a signal ends it, cleanly: the window refusing its answer does not keep it waiting for a line that never comes.
 TEST_F(ServicesScriptTest, AnInterruptingSignalWhileTheSettingsWindowWaitsEndsTheHost) {
-  RunOptions options;
-  options.workingDirectory = home_.path();
-  options.environment = {{"HOME", home_.path()},
-                         {"XDG_CONFIG_HOME", home_.path() + "/.config"},
-                         {"XDG_DATA_HOME", home_.path() + "/.local/share"},
-                         {"XDG_RUNTIME_DIR", home_.path() + "/run"}};
-  InteractiveProgram host(QUODL_CADHOST, {"--no-autoload", "--load", QUODL_MODULE, QUODL_SAMPLES "/layouts-frames.dxf"},
-                          options);
-  host.writeLine("DUZOZAREDCOMMAND");
-  host.writeLine("@type alert customCommand line");
-  ASSERT_TRUE(host.waitForOutput("Alert: ")) << host.output();
+  const std::unique_ptr<InteractiveProgram> host = start({{"XDG_RUNTIME_DIR", home_.path() + "/run"}});
+  host->writeLine("DUZOZAREDCOMMAND");
+  host->writeLine("@type alert customCommand line");
+  ASSERT_TRUE(host->waitForOutput("Alert: ")) << host->output();
   ASSERT_FALSE(fs::is_empty(home_ / "run/running-applications"));
-  host.sendSignal(SIGTERM);
-  EXPECT_EQ(host.wait(60), -1) << host.output();
-  EXPECT_EQ(host.endSignal(), SIGTERM) << host.output();
+  host->sendSignal(SIGTERM);
+  EXPECT_EQ(host->wait(), -1) << host->output();
+  EXPECT_EQ(host->endSignal(), SIGTERM) << host->output();
   // The session closed before the signal was raised again: the host no longer lists itself as running.
   EXPECT_TRUE(fs::is_empty(home_ / "run/running-applications"));
-  EXPECT_EQ(host.output().find(kSaved), std::string::npos) << host.output();
+  EXPECT_EQ(host->output().find(kSaved), std::string::npos) << host->output();
 }
 
-// The test configuration that points the plug-in at the server.
+// The test configuration that points the plug-in at the server, with time-outs longer than any test waits: a
+// request ends as the server or the host ends it.
 #ifdef QUODL_UPDATE_TEST_CONFIGURATION
-std::pair<std::string, std::string> pointAt(const HttpsTestServer& server, const std::string& file, double idle,
-                                            double total) {
+std::pair<std::string, std::string> pointAt(const HttpsTestServer& server, const std::string& file) {
   std::ofstream(file) << "{\"port\": " << server.port() << ", \"ca_file\": \"" << HttpsTestServer::trustedCertificate()
-                      << "\", \"request_timeout\": " << idle << ", \"resource_timeout\": " << total << "}";
+                      << "\", \"request_timeout\": 600, \"resource_timeout\": 600}";
   return {"QUODL_UPDATE_TEST_CONFIGURATION", file};
+}
+
+// Lets the host's queue run until `window` shows (a guard of minutes against a hang); whether it did.
+bool waitForWindow(InteractiveProgram& host, const std::string& window) {
+  for (const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+       std::chrono::steady_clock::now() < giveUp;) {
+    host.writeLine("DELAY 50");
+    host.writeLine("@read " + window + " ?");  // names the window's views once it is there
+    if (!host.waitForOutput(window + "\". ")) return false;
+    if (host.output().find("in \"" + window + "\". ") != std::string::npos) return true;
+  }
+  return false;
 }
 
 TEST_F(ServicesScriptTest, TheUpdateCheckOffersANewReleaseWhoseWindowCanSkipIt) {
@@ -182,31 +193,41 @@ TEST_F(ServicesScriptTest, TheUpdateCheckOffersANewReleaseWhoseWindowCanSkipIt) 
                      "sha256": "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef",
                      "version": "1.3.0", "notes": "Faster plots.",
                      "download_url": "https://downloads.nuvolk.com/releases/quodline/macos/Quodline-1.3.0.pkg"}]})"});
-  const auto config = pointAt(server, home_ / "update.json", 2, 3);
-  const CadhostRun offered = run("DUZOZAREDUPDATE\nDELAY 2000\n@render newVersion " + (home_ / "offer.png") +
-                                     "\n@click newVersion ignore\n",
-                                 {config});
-  EXPECT_TRUE(fs::is_regular_file(home_ / "offer.png")) << offered.output;
+  const auto config = pointAt(server, home_ / "update.json");
+  const std::unique_ptr<InteractiveProgram> offered = start({config});
+  offered->writeLine("DUZOZAREDUPDATE");
+  ASSERT_TRUE(waitForWindow(*offered, "newVersion")) << offered->output();
+  offered->writeLine("@render newVersion " + (home_ / "offer.png"));
+  offered->writeLine("@click newVersion ignore");
+  offered->closeInput();
+  EXPECT_EQ(offered->wait(), 0) << offered->output();
+  EXPECT_TRUE(fs::is_regular_file(home_ / "offer.png")) << offered->output();
   std::ifstream file(home_ / ".config/quodline/defaults/com.nuvolk.quodline.updates.json");
   const std::string suite((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_NE(suite.find("\"ignored_version\": \"1.3.0\""), std::string::npos) << suite;
   EXPECT_NE(suite.find("\"last_check\""), std::string::npos);
 
   // Asked again by hand, the ignored release is still shown.
-  const CadhostRun again = run("DUZOZAREDUPDATE\nDELAY 2000\n@click newVersion download\n", {config});
-  EXPECT_EQ(again.output.find("Alert:"), std::string::npos) << again.output;
+  const std::unique_ptr<InteractiveProgram> again = start({config});
+  again->writeLine("DUZOZAREDUPDATE");
+  ASSERT_TRUE(waitForWindow(*again, "newVersion")) << again->output();
+  again->writeLine("@click newVersion download");
+  again->closeInput();
+  EXPECT_EQ(again->wait(), 0) << again->output();
+  EXPECT_EQ(again->output().find("Alert:"), std::string::npos) << again->output();
   EXPECT_EQ(count(server.requests(), "\n"), 2u);
 }
 
 TEST_F(ServicesScriptTest, QuittingInTheMiddleOfARequestEndsItAtOnce) {
   HttpsTestServer server;
-  server.answer({200, "{}", "{}", 25});  // silent for far longer than the host waits
-  const auto config = pointAt(server, home_ / "update.json", 30, 30);
-  const auto started = std::chrono::steady_clock::now();
-  const CadhostRun quit = run("DUZOZAREDUPDATE\nDELAY 300\nQUIT\n", {config});
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
-  EXPECT_EQ(quit.signal, 0);
-  EXPECT_EQ(quit.output.find("Alert:"), std::string::npos) << quit.output;
+  server.answer({200, "{}", "{}", true});  // never answered, and never timed out: only the quit can end it
+  const std::unique_ptr<InteractiveProgram> host = start({pointAt(server, home_ / "update.json")});
+  host->writeLine("DUZOZAREDUPDATE");
+  ASSERT_TRUE(server.waitForRequests(1));
+  host->writeLine("QUIT");
+  // The guard is far short of the server's own limit, for which a host waiting for the request would wait.
+  EXPECT_EQ(host->wait(), 0) << host->output();
+  EXPECT_EQ(host->output().find("Alert:"), std::string::npos) << host->output();
   EXPECT_EQ(count(server.requests(), "\n"), 1u);
 }
 

@@ -120,10 +120,12 @@ TEST_F(QueueTest, CancellingOrClosingDuringASearchLeavesTheQueueAsItWas) {
     }
     gate->open();
     waitForScan(panel);
-    for (int i = 0; i < 1000 && panel.scanWorkers().count() > 0; ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);  // a guard against a hang
+    while (panel.scanWorkers().count() > 0 && std::chrono::steady_clock::now() < giveUp) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       foundation::MainQueue::main().drain();
     }
+    EXPECT_EQ(panel.scanWorkers().count(), 0u);
     EXPECT_EQ(rowPaths(panel), std::vector<std::string>{tree / "kept.dwg"});
     EXPECT_EQ(panel.folderRoots().size(), 0u);
     EXPECT_EQ(panel.status()->stringValue(), "已取消扫描，原队列保持不变。");
@@ -186,13 +188,19 @@ TEST_F(QueueTest, UnloadDuringASearchCancelsItAndLeavesNoThread) {
   panel.addURLs({tree / "f"});
   gate->waitUntilEntered();
   EXPECT_EQ(threadCount(), before + 1);
-  // Let the worker go only after unload has begun waiting for it.
-  std::thread opener([gate] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Let the worker go only once unload has cancelled its search (it waits for the worker next).
+  bool cancelled = false;
+  std::thread opener([gate, search = panel.discovery(), &cancelled] {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);  // a guard against a hang
+    while (!search->isCancelled() && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    cancelled = search->isCancelled();
     gate->open();
   });
   vexBatchQueuePanelShutdown();
   opener.join();
+  EXPECT_TRUE(cancelled);
   EXPECT_EQ(gBatchFilePanel, nullptr);
   EXPECT_EQ(threadCount(), before);
   // Nothing of the search is left for the main queue.

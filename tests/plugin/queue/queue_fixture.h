@@ -68,9 +68,10 @@ class QueueTest : public HostTest {
   }
 
  public:
-  // Lets the search's worker hand back and the main queue take its result.
+  // Lets the search's worker hand back and the main queue take its result (a guard of minutes against a hang).
   static void waitForScan(QDLFileQueuePanel& panel) {
-    for (int i = 0; i < 5000 && panel.discovery(); ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (panel.discovery() && std::chrono::steady_clock::now() < giveUp) {
       foundation::MainQueue::main().drain();
       if (panel.discovery()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

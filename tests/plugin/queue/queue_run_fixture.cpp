@@ -90,7 +90,8 @@ QDLFileQueuePanel& QueueRunTest::queue(const std::vector<std::string>& paths, lo
   // One search each, so that the rows keep the order given.
   for (const std::string& path : paths) {
     panel.addURLs({path});
-    for (int i = 0; i < 5000 && panel.discovery(); ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);  // a guard against a hang
+    while (panel.discovery() && std::chrono::steady_clock::now() < giveUp) {
       foundation::MainQueue::main().drain();
       if (panel.discovery()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

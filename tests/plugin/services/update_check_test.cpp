@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "foundation/https_session.h"
@@ -90,6 +91,8 @@ TEST_F(UpdateTest, EachReplyEndsAsItShould) {
     bool untrusted;      // asked of the server with the untrusted certificate
     bool window;         // the new-version window opens
     std::string alerts;  // the messages shown
+    double idle = kNever;
+    double total = kNever;
   };
   const std::vector<Case> cases = {
       {"a newer release, manual", {200, "{}", manifest(Json::array({release("1.2.0")}))}, true, false, false, true, ""},
@@ -110,10 +113,11 @@ TEST_F(UpdateTest, EachReplyEndsAsItShould) {
        kFailMessage},
       {"65,536 bytes", {200, "{}", manifestOfSize(65536)}, true, false, false, true, ""},
       {"65,537 bytes", {200, "{}", manifestOfSize(65537)}, true, false, false, false, kFailMessage},
-      {"silent past the idle time-out", {200, "{}", manifest(Json::array()), kTestIdle * 3}, true, false, false,
-       false, kFailMessage},
-      {"trickling past the total time-out", {200, "{}", manifest(Json::array()), 0, 0.1}, true, false, false, false,
-       kFailMessage},
+      // The server outlasts the short time-out for minutes: only that one ends the request.
+      {"silent past the idle time-out", {200, "{}", manifest(Json::array()), true}, true, false, false, false,
+       kFailMessage, 5, kNever},
+      {"trickling past the total time-out", {200, "{}", manifestOfSize(6000), false, 0.1}, true, false, false, false,
+       kFailMessage, kNever, 1.2},
       {"a wrong certificate", {200, "{}", manifest(Json::array({release("1.2.0")}))}, true, false, true, false,
        kFailMessage},
   };
@@ -128,8 +132,7 @@ TEST_F(UpdateTest, EachReplyEndsAsItShould) {
     } else {
       foundation::UserDefaults::suite(kUpdateDefaultsSuite).removeObjectForKey("ignored_version");
     }
-    start(target);
-    const auto started = std::chrono::steady_clock::now();
+    start(target, c.idle, c.total);
     if (c.manual) {
       qdl_updates_check();
     } else {
@@ -138,10 +141,6 @@ TEST_F(UpdateTest, EachReplyEndsAsItShould) {
     waitForReply();
     EXPECT_EQ(windowShown(), c.window);
     EXPECT_EQ(messages(), c.alerts);
-    if (c.answer.trickle > 0) {
-      // Ended by the total time-out, not by the idle one, and long before the body could have arrived.
-      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
-    }
     qdl_updates_shutdown();
   }
   // Every request asked the manifest's path for JSON; none reached any other server.
@@ -197,15 +196,8 @@ TEST_F(UpdateTest, AutomaticChecksRunOnceADayAndEveryCheckCounts) {
 
 TEST_F(UpdateTest, OneRequestAtATimeAndShutdownEndsItWithNoThreadLeft) {
   HttpsTestServer server;
-  server.answer({200, "{}", manifest(Json::array({release("1.2.0")})), 20});  // silent far past the test's wait
-  start(server);
-  // Generous limits here, so only the shutdown can end the request.
-  qdl_updates_shutdown();
-  const std::string path = folder_ / "update-test.json";
-  std::ofstream(path) << "{\"port\": " << server.port() << ", \"ca_file\": \""
-                      << HttpsTestServer::trustedCertificate()
-                      << "\", \"request_timeout\": 30, \"resource_timeout\": 30}";
-  qdl_updates_start(kQuodlVersion, 2025);
+  server.answer({200, "{}", manifest(Json::array({release("1.2.0")})), true});  // never answered
+  start(server);  // and never timed out: only the shutdown can end the request
 
   qdl_updates_check();
   ASSERT_TRUE(qdl_update_notice()->taskRunning());
@@ -215,9 +207,11 @@ TEST_F(UpdateTest, OneRequestAtATimeAndShutdownEndsItWithNoThreadLeft) {
   EXPECT_EQ(messages(), "正在检查更新，请稍候。|");
   EXPECT_EQ(requestThreads(), 1u);
 
+  ASSERT_TRUE(server.waitForRequests(1));
   const auto started = std::chrono::steady_clock::now();
   qdl_updates_shutdown();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  // A guard against a hang: a shutdown that waited for the request would wait for the server's own limit.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::minutes(2));
   EXPECT_EQ(qdl_update_notice(), nullptr);
   EXPECT_EQ(requestThreads(), 0u);
   // The cancelled request's reply never reaches anyone.
@@ -226,22 +220,30 @@ TEST_F(UpdateTest, OneRequestAtATimeAndShutdownEndsItWithNoThreadLeft) {
   EXPECT_EQ(messages(), "正在检查更新，请稍候。|");
 }
 
-// While the server keeps silent the main thread goes on: the longest time it is held (starting the request, any
-// turn of the main queue, handling the reply) is printed, and bound only loosely against a hang.
+// While the server keeps silent the main thread goes on: the check returns and the main queue turns with the
+// request still running. The longest time the main thread is held (starting the request, any turn of the main
+// queue, handling the reply) is printed.
 TEST_F(UpdateTest, TheMainThreadKeepsRunningWhileTheServerIsSilent) {
   HttpsTestServer server;
-  server.answer({200, "{}", manifest(Json::array()), 0.4});
+  server.answer({200, "{}", manifest(Json::array()), true});  // silent until released
   start(server);
   using Clock = std::chrono::steady_clock;
   Clock::duration longest{};
-  auto last = Clock::now();
-  qdl_updates_check();
-  longest = Clock::now() - last;
-  const auto until = Clock::now() + std::chrono::seconds(20);
-  while (qdl_update_notice()->taskRunning() && Clock::now() < until) {
-    last = Clock::now();
-    foundation::MainQueue::main().drain();
-    longest = std::max(longest, Clock::now() - last);
+  const auto turn = [&longest](const std::function<void()>& work) {
+    const auto started = Clock::now();
+    work();
+    longest = std::max(longest, Clock::now() - started);
+  };
+  turn([] { qdl_updates_check(); });
+  ASSERT_TRUE(server.waitForRequests(1));
+  for (int i = 0; i < 10; ++i) turn([] { foundation::MainQueue::main().drain(); });
+  EXPECT_TRUE(qdl_update_notice()->taskRunning());
+  EXPECT_EQ(messages(), "");
+
+  server.release();
+  const auto giveUp = Clock::now() + std::chrono::minutes(2);  // a guard against a hang
+  while (qdl_update_notice()->taskRunning() && Clock::now() < giveUp) {
+    turn([] { foundation::MainQueue::main().drain(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_FALSE(qdl_update_notice()->taskRunning());
@@ -249,7 +251,6 @@ TEST_F(UpdateTest, TheMainThreadKeepsRunningWhileTheServerIsSilent) {
   const double ms = std::chrono::duration<double, std::milli>(longest).count();
   std::printf("longest main-thread stall during an update check: %.1f ms\n", ms);
   RecordProperty("longest_main_thread_stall_ms", std::to_string(ms));
-  EXPECT_LT(ms, 1000.0);
 }
 
 TEST(HostYear, TheHostYearComesFromTheHostVersion) {

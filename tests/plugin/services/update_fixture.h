@@ -1,7 +1,8 @@
 #pragma once
 // The update notice against a real HTTPS server on 127.0.0.1: the test configuration points it there, trusts the
-// server's test certificate and shortens the waits (0.5 s idle, 1.2 s in all). Settings in a private folder, the
-// main queue on a manual clock, the wall clock held still, alerts answered and recorded.
+// server's test certificate and sets the waits (each far past what a loaded machine takes, unless a test shortens
+// one to see it end a request). Settings in a private folder, the main queue on a manual clock, the wall clock held
+// still, alerts answered and recorded.
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,8 @@
 
 namespace services_test {
 
-inline constexpr double kTestIdle = 0.5;
-inline constexpr double kTestTotal = 1.2;
+// Seconds: longer than any test waits, so that a request only ends as the test means it to.
+inline constexpr double kNever = 600;
 
 class UpdateTest : public ::testing::Test {
  protected:
@@ -58,21 +59,20 @@ class UpdateTest : public ::testing::Test {
     foundation::UserDefaults::setRootForTesting("");
   }
 
-  // Points the notice at the server and starts it.
-  void start(const HttpsTestServer& server, std::int64_t hostYear = 2025,
-             const std::string& version = kQuodlVersion) {
+  // Points the notice at the server, with these idle and total time-outs, and starts it.
+  void start(const HttpsTestServer& server, double idle = kNever, double total = kNever) {
     const std::string path = folder_ / "update-test.json";
     std::ofstream(path) << "{\"port\": " << server.port() << ", \"ca_file\": \""
-                        << HttpsTestServer::trustedCertificate() << "\", \"request_timeout\": " << kTestIdle
-                        << ", \"resource_timeout\": " << kTestTotal << "}";
+                        << HttpsTestServer::trustedCertificate() << "\", \"request_timeout\": " << idle
+                        << ", \"resource_timeout\": " << total << "}";
     setenv("QUODL_UPDATE_TEST_CONFIGURATION", path.c_str(), 1);
-    qdl_updates_start(version, hostYear);
+    qdl_updates_start(kQuodlVersion, 2025);
     ASSERT_NE(qdl_update_notice(), nullptr);
   }
 
-  // Runs the main queue until the running request's reply has been handled (at most 20 s).
+  // Runs the main queue until the running request's reply has been handled (a guard of minutes against a hang).
   void waitForReply() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (qdl_update_notice() != nullptr && qdl_update_notice()->taskRunning() &&
            std::chrono::steady_clock::now() < until) {
       foundation::MainQueue::main().drain();
