@@ -3,16 +3,18 @@
 the one before a change); and, for each family of drawn items at the edge of what a drawing may draw, the time
 and peak memory of its plot beside the floor of writing the same items' PDF operators once.
 
-    compare_bounds.py CADHOST [BASELINE_CADHOST] [--runs=N] [--floor=BENCH_PDF_OPERATORS] [--families-only]
-                      [--baseline-families]
+    compare_bounds.py CADHOST [BASELINE_CADHOST] --measure=BENCH_MEASURED_RUN [--runs=N] [--floor=BENCH_PDF_OPERATORS]
+                      [--real=BENCH_WRITE_REAL_DRAWING] [--families-only] [--baseline-families]
 
 The normal drawings are bench/plot_peer's (make_drawings.py, needs python3-ezdxf): 50 layouts of A1/A3 sheets,
-and one small A3 sheet, every layout plotted to its own PDF in one process. Times are the median of N runs (5),
-the two builds taken in turn so that both see the same load on the machine.
+and one small A3 sheet, every layout plotted to its own PDF in one process; with --real, also the large real
+drawings that program writes (a ~52 MB plan of thousands of frames, 100 dense plan sheets), model space plotted.
+Times are the median of N runs (5), the two builds taken in turn so that both see the same load on the machine;
+beside each, the largest peak memory of its runs.
 
 The families are families.py's: small files that expand to a great deal of one kind of drawing. For each, the
 edge is found by opening ever larger ones (a drawing beyond it is refused at open); the largest that opens is
-plotted in a fresh process, its CPU time and peak resident memory taken from the kernel's account of the child.
+plotted in a fresh process, its CPU time and peak resident memory taken from the kernel's account of the process.
 With --baseline-families the same drawing is plotted by the baseline too (slow: minutes a family). Figures are
 printed, never judged.
 """
@@ -22,7 +24,6 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "plot_peer"))
@@ -30,36 +31,20 @@ sys.path.insert(0, HERE)
 import families  # noqa: E402
 import make_drawings  # noqa: E402
 
+MEASURED_RUN = None  # bench_measured_run, from --measure
+
 def run_measured(command, folder, stdin, limit=600):
-    """Wall seconds, peak resident kilobytes, exit status, output and CPU seconds of one process."""
-    start = time.monotonic()
-    read_end, write_end = os.pipe()
-    out = tempfile.TemporaryFile(dir=folder)
-    pid = os.fork()
-    if pid == 0:
-        os.dup2(read_end, 0)
-        os.dup2(out.fileno(), 1)
-        os.dup2(out.fileno(), 2)
-        os.close(write_end)
-        os.chdir(folder)
-        os.execve(command[0], command, dict(os.environ, TMPDIR=folder))
-    os.close(read_end)
-    os.write(write_end, stdin.encode())
-    os.close(write_end)
-    deadline = start + limit
-    while True:
-        done, status, usage = os.wait4(pid, os.WNOHANG)
-        if done == pid:
-            break
-        if time.monotonic() > deadline:
-            os.kill(pid, 9)
-            done, status, usage = os.wait4(pid, 0)
-            break
-        time.sleep(0.01)
-    seconds = time.monotonic() - start
-    out.seek(0)
-    return (seconds, usage.ru_maxrss, os.waitstatus_to_exitcode(status), out.read().decode(errors="replace"),
-            usage.ru_utime + usage.ru_stime)
+    """Wall seconds, peak resident kilobytes, exit status, output and CPU seconds of one process, started by
+    bench_measured_run so that this script's own memory is not counted as the process's."""
+    report = os.path.join(folder, "measured.txt")
+    with tempfile.TemporaryFile(dir=folder) as out:
+        subprocess.run([MEASURED_RUN, str(limit), report] + command, input=stdin.encode(), stdout=out,
+                       stderr=subprocess.STDOUT, cwd=folder, env=dict(os.environ, TMPDIR=folder), check=True)
+        out.seek(0)
+        output = out.read().decode(errors="replace")
+    with open(report) as f:
+        seconds, cpu, peak, status = f.read().split()
+    return float(seconds), int(peak), int(status), output, float(cpu)
 
 
 def plot_layouts(cadhost, drawing, layouts, folder):
@@ -67,11 +52,11 @@ def plot_layouts(cadhost, drawing, layouts, folder):
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     script = "".join("CTAB\n%s\nPLOT\n%s/sheet-%02d.pdf\n" % (name, out, n) for n, name in enumerate(layouts))
-    seconds, _, status, output, _ = run_measured([cadhost, "--no-autoload", drawing], folder, script + "QUIT\n")
+    seconds, peak, status, output, _ = run_measured([cadhost, "--no-autoload", drawing], folder, script + "QUIT\n")
     plotted = [f for f in os.listdir(out) if f.endswith(".pdf")]
     if status != 0 or len(plotted) != len(layouts):
         sys.exit("%s wrote %d of %d PDFs for %s:\n%s" % (cadhost, len(plotted), len(layouts), drawing, output[-2000:]))
-    return seconds
+    return seconds, peak * 1024
 
 
 # Each family's layout to plot, the kind of PDF operators its items are, and the smallest count to look from.
@@ -176,41 +161,54 @@ def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     options = dict(a[2:].split("=", 1) if "=" in a else (a[2:], "") for a in sys.argv[1:] if a.startswith("--"))
     runs = int(options.get("runs", 5))
-    if not args:
+    if not args or not options.get("measure"):
         sys.exit(__doc__)
+    global MEASURED_RUN
+    MEASURED_RUN = os.path.abspath(options["measure"])
     builds = [("this build", os.path.abspath(args[0]))]
     if len(args) > 1 and args[1]:
         builds.append(("baseline", os.path.abspath(args[1])))
     folder = tempfile.mkdtemp(prefix="quodl-plot-bounds-")
     try:
         if "families-only" not in options:
-            print_normal(builds, runs, folder)
+            print_normal(builds, runs, folder, options.get("real"))
         print_families(builds[0][1], builds[1][1] if len(builds) > 1 and "baseline-families" in options else None,
                        options.get("floor"), folder)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def print_normal(builds, runs, folder):
+def print_normal(builds, runs, folder, real_writer):
     make_drawings.sheets(os.path.join(folder, "sheets.dxf"))
     make_drawings.small(os.path.join(folder, "small.dxf"))
     normal = [
         ("50 layouts", "sheets.dxf", ["Sheet %02d" % (n + 1) for n in range(50)]),
         ("one small sheet", "small.dxf", ["Sheet"]),
     ]
+    if real_writer:
+        for title, kind in [("52 MB plan of frames, model space", "large"),
+                            ("100 dense plan sheets, model space", "sheets")]:
+            subprocess.run([real_writer, kind, os.path.join(folder, kind + "-real.dxf")], check=True)
+            normal.append((title, kind + "-real.dxf", ["Model"]))
     print("| drawing | " + " | ".join(name for name, _ in builds) + (" | ratio |" if len(builds) > 1 else ""))
     print("|---" * (len(builds) + 1 + (1 if len(builds) > 1 else 0)) + "|")
     for title, name, layouts in normal:
         times = {label: [] for label, _ in builds}
+        peaks = {label: 0 for label, _ in builds}
         for _ in range(runs):
             for label, cadhost in builds:
-                times[label].append(plot_layouts(cadhost, os.path.join(folder, name), layouts, folder))
+                seconds, peak = plot_layouts(cadhost, os.path.join(folder, name), layouts, folder)
+                times[label].append(seconds)
+                peaks[label] = max(peaks[label], peak)
         medians = [statistics.median(times[label]) for label, _ in builds]
-        line = "| %s | " % title + " | ".join("%.2f s" % m for m in medians)
+        line = "| %s | " % title + " | ".join(
+            "%.2f s, %.0f MB" % (m, peaks[label] / 1e6) for m, (label, _) in zip(medians, builds))
         if len(medians) > 1:
             line += " | %.3f" % (medians[0] / medians[1])
         print(line + " |")
-    print("(median of %d runs each, the builds in turn; ratio: this build's time over the baseline's)\n" % runs)
+        sys.stdout.flush()
+    print("(median of %d runs each, the builds in turn, and the largest peak memory; ratio: this build's time over"
+          " the baseline's)\n" % runs)
 
 
 if __name__ == "__main__":
