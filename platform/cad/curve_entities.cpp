@@ -24,8 +24,8 @@ bool usableKnots(const std::vector<double>& knots, std::size_t count) {
 }
 
 // De Boor's algorithm in homogeneous coordinates, for t in the span [knots[k], knots[k + 1]).
-Point3d deBoor(const std::vector<Homogeneous>& points, const std::vector<double>& knots, int p, std::size_t k,
-               double t, std::vector<Homogeneous>& d) {
+Point3d deBoor(const std::vector<Homogeneous>& points, const std::vector<double>& knots, int p, std::size_t k, double t,
+               std::vector<Homogeneous>& d) {
   d.assign(points.begin() + static_cast<std::ptrdiff_t>(k - p), points.begin() + static_cast<std::ptrdiff_t>(k + 1));
   for (int r = 1; r <= p; ++r) {
     for (int j = p; j >= r; --j) {
@@ -85,50 +85,167 @@ double Ellipse::sweep() const {
 
 bool Ellipse::isClosed() const { return sweep() >= kTwoPi - 1e-9; }
 
-std::vector<Point3d> Spline::sampled(int perSpan) const {
-  perSpan = std::max(perSpan, 1);
-  std::vector<Point3d> points = controlPoints;
-  if (points.size() < 2) return throughFitPoints(fitPoints, isClosed(), perSpan);
-  const bool weighted = weights.size() == points.size();
+namespace {
+
+// A spline's control points (weighted), degree and knots, with the knots made up where the file's are unusable.
+struct Basis {
   std::vector<Homogeneous> h;
-  h.reserve(points.size() + 16);
+  std::vector<double> u;
+  int p = 1;
+};
+
+Basis basisOf(const Spline& spline) {
+  Basis b;
+  const std::vector<Point3d>& points = spline.controlPoints;
+  const bool weighted = spline.weights.size() == points.size();
+  b.h.reserve(points.size() + 16);
   for (std::size_t i = 0; i < points.size(); ++i) {
-    double w = weighted ? weights[i] : 1;
+    double w = weighted ? spline.weights[i] : 1;
     if (!(w > 0) || !std::isfinite(w)) w = 1;
-    h.push_back({points[i].x * w, points[i].y * w, points[i].z * w, w});
+    b.h.push_back({points[i].x * w, points[i].y * w, points[i].z * w, w});
   }
-  int p = std::clamp(degree, 1, 15);
-  if (static_cast<std::size_t>(p) >= h.size()) p = static_cast<int>(h.size()) - 1;
-  std::vector<double> u = knots;
-  if (!usableKnots(u, h.size() + p + 1)) {
-    u.clear();
-    if (isClosed()) {
+  int p = std::clamp(spline.degree, 1, 15);
+  if (static_cast<std::size_t>(p) >= b.h.size()) p = static_cast<int>(b.h.size()) - 1;
+  b.p = p;
+  b.u = spline.knots;
+  if (!usableKnots(b.u, b.h.size() + p + 1)) {
+    b.u.clear();
+    if (spline.isClosed()) {
       // A closed curve from its control points alone: wrap the first p round and run uniform knots.
-      for (int i = 0; i < p; ++i) h.push_back(h[static_cast<std::size_t>(i)]);
-      for (std::size_t i = 0; i < h.size() + p + 1; ++i) u.push_back(static_cast<double>(i));
+      for (int i = 0; i < p; ++i) b.h.push_back(b.h[static_cast<std::size_t>(i)]);
+      for (std::size_t i = 0; i < b.h.size() + p + 1; ++i) b.u.push_back(static_cast<double>(i));
     } else {
       // Clamped uniform: the curve starts and ends on the end control points.
-      const std::size_t n = h.size();
+      const std::size_t n = b.h.size();
       for (std::size_t i = 0; i < n + p + 1; ++i) {
-        const double v = static_cast<double>(std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(i) - p, 0,
-                                                                       static_cast<std::ptrdiff_t>(n) - p));
-        u.push_back(v);
+        const double v = static_cast<double>(
+            std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(i) - p, 0, static_cast<std::ptrdiff_t>(n) - p));
+        b.u.push_back(v);
       }
     }
   }
+  return b;
+}
+
+// Each piece's control points from its ends and the directions there (per unit of `length`, its parameter's
+// run): a cubic Hermite piece.
+void appendPiece(std::vector<Point3d>& out, const Point3d& a, const Point3d& da, const Point3d& b, const Point3d& db,
+                 double length) {
+  const double k = length / 3;
+  out.push_back({a.x + da.x * k, a.y + da.y * k, a.z + da.z * k});
+  out.push_back({b.x - db.x * k, b.y - db.y * k, b.z - db.z * k});
+  out.push_back(b);
+}
+
+}  // namespace
+
+std::vector<Point3d> Spline::sampled(int perSpan) const {
+  perSpan = std::max(perSpan, 1);
+  if (controlPoints.size() < 2) return throughFitPoints(fitPoints, isClosed(), perSpan);
+  const Basis b = basisOf(*this);
   std::vector<Point3d> out;
   std::vector<Homogeneous> work;
-  const std::size_t n = h.size();
-  std::size_t lastSpan = static_cast<std::size_t>(p);
-  for (std::size_t k = static_cast<std::size_t>(p); k < n; ++k) {
-    if (!(u[k] < u[k + 1])) continue;
+  const std::size_t n = b.h.size();
+  std::size_t lastSpan = static_cast<std::size_t>(b.p);
+  for (std::size_t k = static_cast<std::size_t>(b.p); k < n; ++k) {
+    if (!(b.u[k] < b.u[k + 1])) continue;
     lastSpan = k;
     for (int s = 0; s < perSpan; ++s) {
-      const double t = u[k] + (u[k + 1] - u[k]) * s / perSpan;
-      out.push_back(deBoor(h, u, p, k, t, work));
+      const double t = b.u[k] + (b.u[k + 1] - b.u[k]) * s / perSpan;
+      out.push_back(deBoor(b.h, b.u, b.p, k, t, work));
     }
   }
-  out.push_back(deBoor(h, u, p, lastSpan, u[n], work));
+  out.push_back(deBoor(b.h, b.u, b.p, lastSpan, b.u[n], work));
+  return out;
+}
+
+bool Spline::spansAreCubic() const {
+  if (controlPoints.size() < 2) return true;
+  if (degree > 3) return false;
+  if (weights.size() != controlPoints.size()) return true;
+  // Equal weights cancel out.
+  for (double w : weights) {
+    if (w != weights.front()) return false;
+  }
+  return true;
+}
+
+std::vector<Point3d> Spline::bezierPieces(double tolerance) const {
+  std::vector<Point3d> out;
+  if (controlPoints.size() < 2) {
+    const std::size_t n = fitPoints.size();
+    if (n == 0) return out;
+    out.push_back(fitPoints[0]);
+    if (n < 3) {
+      // Straight, as sampled() draws so few points.
+      for (std::size_t i = 1; i < n; ++i) {
+        const Point3d& a = fitPoints[i - 1];
+        const Point3d d{fitPoints[i].x - a.x, fitPoints[i].y - a.y, fitPoints[i].z - a.z};
+        appendPiece(out, a, d, fitPoints[i], d, 1);
+      }
+      return out;
+    }
+    // Each Catmull-Rom span is a cubic: its direction at a fit point is half the step between its neighbours.
+    const bool closed = isClosed();
+    const auto at = [&](std::ptrdiff_t i) {
+      const auto count = static_cast<std::ptrdiff_t>(n);
+      if (closed) return fitPoints[static_cast<std::size_t>(((i % count) + count) % count)];
+      return fitPoints[static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(i, 0, count - 1))];
+    };
+    const auto direction = [&](std::ptrdiff_t i) {
+      const Point3d a = at(i - 1), b = at(i + 1);
+      return Point3d{(b.x - a.x) / 2, (b.y - a.y) / 2, (b.z - a.z) / 2};
+    };
+    const std::size_t spans = closed ? n : n - 1;
+    for (std::size_t s = 0; s < spans; ++s) {
+      const auto i = static_cast<std::ptrdiff_t>(s);
+      appendPiece(out, at(i), direction(i), at(i + 1), direction(i + 1), 1);
+    }
+    return out;
+  }
+  const bool cubic = spansAreCubic();
+  const Basis b = basisOf(*this);
+  std::vector<Homogeneous> work;
+  // A span's position and direction at t, from its own polynomial (which runs on past the span's knots): the
+  // central difference is exact for a cubic but for rounding.
+  const auto point = [&](std::size_t k, double t, Point3d& direction) {
+    const double step = (b.u[k + 1] - b.u[k]) * 1e-4;
+    const Point3d before = deBoor(b.h, b.u, b.p, k, t - step, work), after = deBoor(b.h, b.u, b.p, k, t + step, work);
+    direction = {(after.x - before.x) / (2 * step), (after.y - before.y) / (2 * step),
+                 (after.z - before.z) / (2 * step)};
+    return deBoor(b.h, b.u, b.p, k, t, work);
+  };
+  // A piece from t0 to t1, halved while it strays from the curve at its quarters.
+  const auto piece = [&](auto& self, std::size_t k, double t0, const Point3d& a, const Point3d& da, double t1,
+                         const Point3d& e, const Point3d& de, int depth) -> void {
+    const std::size_t at = out.size();
+    appendPiece(out, a, da, e, de, t1 - t0);
+    if (cubic || depth == 0) return;
+    const Point3d c1 = out[at], c2 = out[at + 1];
+    double stray = 0;
+    for (const double f : {0.25, 0.5, 0.75}) {
+      const Point3d on = deBoor(b.h, b.u, b.p, k, t0 + (t1 - t0) * f, work);
+      const double g = 1 - f, w0 = g * g * g, w1 = 3 * g * g * f, w2 = 3 * g * f * f, w3 = f * f * f;
+      stray = std::max(stray, std::hypot(on.x - (w0 * a.x + w1 * c1.x + w2 * c2.x + w3 * e.x),
+                                         on.y - (w0 * a.y + w1 * c1.y + w2 * c2.y + w3 * e.y)));
+    }
+    if (!(stray > tolerance)) return;
+    out.resize(at);
+    const double middle = (t0 + t1) / 2;
+    Point3d dm;
+    const Point3d m = point(k, middle, dm);
+    self(self, k, t0, a, da, middle, m, dm, depth - 1);
+    self(self, k, middle, m, dm, t1, e, de, depth - 1);
+  };
+  const int depth = static_cast<int>(std::log2(kMostPiecesPerSpan));
+  const std::size_t n = b.h.size();
+  for (std::size_t k = static_cast<std::size_t>(b.p); k < n; ++k) {
+    if (!(b.u[k] < b.u[k + 1])) continue;
+    Point3d da, de;
+    const Point3d a = point(k, b.u[k], da), e = point(k, b.u[k + 1], de);
+    if (out.empty()) out.push_back(a);
+    piece(piece, k, b.u[k], a, da, b.u[k + 1], e, de, depth);
+  }
   return out;
 }
 

@@ -16,7 +16,7 @@ class Ellipse : public Curve {
   Point3d center;
   Vector3d majorAxis{1, 0, 0};  // world, from the centre to the end of the major axis
   Vector3d normal{0, 0, 1};
-  double radiusRatio = 1;       // minor / major, 0 < ratio ≤ 1
+  double radiusRatio = 1;  // minor / major, 0 < ratio ≤ 1
   double startParam = 0, endParam = 0;
   Vector3d minorAxis() const;
   // The sweep from start to end, in (0, 2π]; equal parameters give a whole turn.
@@ -42,6 +42,15 @@ class Spline : public Curve {
   bool isClosed() const override { return closed || periodic; }
   // Points along the curve in order, `perSpan` between knots (fit points: between fit points).
   std::vector<Point3d> sampled(int perSpan) const;
+  // Whether each span is a cubic (a non-rational curve of degree three or less, or one through fit points), so
+  // that one Bézier piece a span draws it exactly.
+  bool spansAreCubic() const;
+  // The most pieces a span is cut into where its spans are no cubics.
+  static constexpr int kMostPiecesPerSpan = 16;
+  // The curve as cubic Bézier pieces: its start, then each piece's two control points and its end. Each piece
+  // meets the curve and its direction at both ends: one a span where the spans are cubic, else as many as keep
+  // within `tolerance` (drawing units) of the curve, up to kMostPiecesPerSpan.
+  std::vector<Point3d> bezierPieces(double tolerance) const;
   const RxClass& rxClass() const override;
 
  protected:

@@ -19,7 +19,6 @@ using graphics::BezierPath;
 using graphics::Point;
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
-constexpr int kMostSplineSamplesPerSpan = 1024;
 
 // Curves are drawn within this many points of the part of the sheet that shows: wider than any pen.
 constexpr double kReachMargin = 72;
@@ -268,23 +267,13 @@ void wideSegment(const PlaneVertex& a, const PlaneVertex& b, const PlaneMap& map
   fill.close();
 }
 
-// Enough samples between knots for the chords to stay within the flatness: a chord strays about an eighth of
-// the second difference of its samples, which shrinks with the square of their spacing.
-int splineSamplesPerSpan(const Spline& spline, const SheetMap& map) {
-  const std::vector<Point3d> first = spline.sampled(kSplineSamplesPerSpan);
-  double bend = 0;
-  for (std::size_t i = 1; i + 1 < first.size(); ++i) {
-    const Point a = map.point(first[i - 1]), b = map.point(first[i]), c = map.point(first[i + 1]);
-    bend = std::max(bend, std::hypot(a.x - 2 * b.x + c.x, a.y - 2 * b.y + c.y));
+void bezierOf(const std::vector<Point3d>& pieces, const SheetMap& map, BezierPath& out) {
+  if (pieces.empty()) return;
+  out.moveTo(map.point(pieces[0]));
+  if (pieces.size() == 1) out.lineTo(map.point(pieces[0]));
+  for (std::size_t i = 1; i + 2 < pieces.size(); i += 3) {
+    out.curveTo(map.point(pieces[i + 2]), map.point(pieces[i]), map.point(pieces[i + 1]));
   }
-  const double stray = bend / 8;
-  if (!(stray > kSheetFlatness)) return kSplineSamplesPerSpan;
-  const double factor = std::sqrt(stray / kSheetFlatness);
-  if (!std::isfinite(factor)) return kSplineSamplesPerSpan;
-  // However many knots it has, a spline is drawn through at most about a million points.
-  const double spans = std::max<double>(1, static_cast<double>(first.size()) / kSplineSamplesPerSpan);
-  const double most = std::max<double>(kSplineSamplesPerSpan, std::min<double>(kMostSplineSamplesPerSpan, 1e6 / spans));
-  return static_cast<int>(std::min(most, std::ceil(kSplineSamplesPerSpan * factor)));
 }
 
 }  // namespace
@@ -310,7 +299,7 @@ bool curvePath(const Entity& entity, const AffineTransform& toSheet, BezierPath&
     const ArcPiece piece{ellipse->center, ellipse->majorAxis, ellipse->minorAxis(), 0, 0};
     if (appendArc(out, map, piece, ellipse->startParam, ellipse->sweep(), true) && ellipse->isClosed()) out.close();
   } else if (auto* spline = dynamic_cast<const Spline*>(&entity)) {
-    polylineOf(spline->sampled(splineSamplesPerSpan(*spline, map)), false, map, out);
+    bezierOf(spline->bezierPieces(kSheetFlatness / std::max(sheetScale(toSheet), 1e-300)), map, out);
   } else if (auto* pline3d = dynamic_cast<const Polyline3d*>(&entity)) {
     polylineOf(pline3d->points, pline3d->closed, map, out);
   } else {
