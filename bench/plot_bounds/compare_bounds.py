@@ -66,6 +66,8 @@ FAMILY_SETUP = {
     "page-size circles": ("circle", 1000),
     "huge arcs": ("line", 10000),
     "polyline vertices": ("vertex", 100000),
+    "page-size splines": ("curve", 10000),
+    "page-size rational splines": ("curve", 10000),
     "text characters": ("character", 100000),
     "multiline text characters": ("character", 100000),
     "hatch lines": ("dash", 10000),

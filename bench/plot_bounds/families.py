@@ -58,6 +58,19 @@ def polyline(vertices, width):
     return out
 
 
+def spline(points, size, degree=3, weights=None):
+    """A clamped spline of `points` control points zigzagging over a `size` square; rational with `weights`."""
+    flags = 12 if weights else 8
+    out = "0\nSPLINE\n70\n%d\n71\n%d\n72\n%d\n73\n%d\n" % (flags, degree, points + degree + 1, points)
+    for k in range(points + degree + 1):
+        out += "40\n%r\n" % float(min(max(k - degree, 0), points - degree))
+    for k in range(points):
+        out += "10\n%r\n20\n%r\n30\n0\n" % ((k % 2) * size, (k // 2 % 2) * size)
+        if weights:
+            out += "41\n%r\n" % weights(k)
+    return out
+
+
 def hatch31(size, scale):
     """A `size` square hatched with ANSI31 (lines at 45 degrees, 3.175 apart) at `scale`."""
     step = 2.2450640303 * scale
@@ -115,6 +128,12 @@ def family(name, count):
         per = 1000
         rows, columns = grid(max(1, count // per))
         return drawing(block("P", polyline(per, 0.9)), array("P", rows, columns, 1)), rows * columns * per
+    if name in ("page-size splines", "page-size rational splines"):
+        # Splines of a hundred control points, each as large as the sheet.
+        per = 100
+        rows, columns = grid(max(1, count // per))
+        weights = (lambda k: 1.0 + k % 3) if "rational" in name else None
+        return drawing(block("S", spline(per, 100, weights=weights)), array("S", rows, columns, 0.1)), rows * columns * per
     if name == "text characters":
         per = 100
         rows, columns = grid(max(1, count // per))
@@ -141,5 +160,6 @@ def family(name, count):
     raise KeyError(name)
 
 
-FAMILIES = ["lines", "circles", "page-size circles", "huge arcs", "polyline vertices", "text characters", "multiline text characters",
-            "hatch lines", "linetype dashes", "lines shown in viewports"]
+FAMILIES = ["lines", "circles", "page-size circles", "huge arcs", "polyline vertices", "page-size splines",
+            "page-size rational splines", "text characters", "multiline text characters", "hatch lines", "linetype dashes",
+            "lines shown in viewports"]

@@ -4,7 +4,7 @@
 //     bench_pdf_operators KIND COUNT
 //
 // KIND is line ("x y m x y l S"), circle (a move and four curves, then S), vertex (" x y l" of a long
-// polyline), character (a glyph's two hex bytes in a TJ array) or dash (a line of its own, as a hatch dash is).
+// polyline), curve (" x y x y x y c", a spline's piece), character (a glyph's two hex bytes in a TJ array) or dash (a line of its own, as a hatch dash is).
 // Prints the nanoseconds and bytes an item takes.
 #include <chrono>
 #include <cstdio>
@@ -38,6 +38,9 @@ void item(std::string& out, const std::string& kind, long k) {
     out += "S\n";
   } else if (kind == "vertex") {
     number(out, x), number(out, y), out += "l\n";
+  } else if (kind == "curve") {
+    for (int point = 0; point < 3; ++point) number(out, x + 0.1 * point), number(out, y + 0.2 * point);
+    out += "c\n";
   } else {
     static const char kHex[] = "0123456789abcdef";
     out += '<';
@@ -51,7 +54,7 @@ void item(std::string& out, const std::string& kind, long k) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s line|circle|vertex|character|dash COUNT\n", argv[0]);
+    std::fprintf(stderr, "usage: %s line|circle|vertex|curve|character|dash COUNT\n", argv[0]);
     return 2;
   }
   const std::string kind = argv[1];
