@@ -77,11 +77,17 @@ double bulgedLength(const std::vector<std::pair<Point3d, double>>& vertices, boo
 
 }  // namespace
 
-DashCounter::DashCounter(const Database& db) : db_(db) {
+WorkCounter::WorkCounter(const Database& db) : db_(db) {
   auto found = db.headerVariables.find(L"$LTSCALE");
   if (found != db.headerVariables.end()) {
     const double value = std::wcstod(found->second.c_str(), nullptr);
     if (value > 0 && std::isfinite(value)) scale_ = value;
+  }
+  // Two strokes at most, then a circle (32) and a square (64) about them.
+  found = db.headerVariables.find(L"$PDMODE");
+  if (found != db.headerVariables.end()) {
+    const long mode = std::wcstol(found->second.c_str(), nullptr, 10);
+    pointWork_ = 2 + ((mode & 32) != 0 ? kCircleWork : 0) + ((mode & 64) != 0 ? 4 : 0);
   }
   if (auto* table = dynamic_cast<const SymbolTable*>(db.objectAt(db.linetypeTableId()))) {
     for (ObjectId id : table->recordIds) {
@@ -94,7 +100,7 @@ DashCounter::DashCounter(const Database& db) : db_(db) {
   }
 }
 
-double DashCounter::dashes(const Entity& entity, double length) const {
+double WorkCounter::dashes(const Entity& entity, double length) const {
   const EntityProperties& p = entity.properties;
   ObjectId id;
   switch (p.linetypeFrom) {
@@ -118,7 +124,7 @@ double DashCounter::dashes(const Entity& entity, double length) const {
   return std::isfinite(dashes) ? std::min(dashes, kMostLinetypeDashes) : kMostLinetypeDashes;
 }
 
-double drawnWork(const Entity& entity, const DashCounter* dashes) {
+double drawnWork(const Entity& entity, const WorkCounter* counter) {
   double work = 1;
   double length = 0;  // along which a linetype draws its dashes
   if (auto* line = Line::cast(&entity)) {
@@ -167,7 +173,7 @@ double drawnWork(const Entity& entity, const DashCounter* dashes) {
   } else if (auto* hatch = Hatch::cast(&entity)) {
     double points = 0;
     for (const auto& loop : hatch->loops) points += static_cast<double>(loop.size());
-    work += kVertexWork * points + kPatternDashWork * patternDashes(*hatch);
+    work += kVertexWork * points + kPatternDashWork * patternDashes(*hatch) + (hatch->gradient ? kGradientWork : 0);
   } else if (auto* wire = WireEntity::cast(&entity)) {
     for (const auto& path : wire->paths) {
       work += kVertexWork * static_cast<double>(path.points.size());
@@ -181,10 +187,12 @@ double drawnWork(const Entity& entity, const DashCounter* dashes) {
     const ObjectStore* store = reference->objectStore();
     for (ObjectId id : reference->attributes) {
       if (auto* attribute = store != nullptr ? Entity::cast(store->objectAt(id)) : nullptr)
-        work += drawnWork(*attribute, dashes);
+        work += drawnWork(*attribute, counter);
     }
+  } else if (counter != nullptr && PointEntity::cast(&entity) != nullptr) {
+    work = counter->pointWork();
   }
-  if (dashes != nullptr && length > 0) work += kLinetypeDashWork * dashes->dashes(entity, length);
+  if (counter != nullptr && length > 0) work += kLinetypeDashWork * counter->dashes(entity, length);
   return work;
 }
 

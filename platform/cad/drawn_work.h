@@ -29,27 +29,34 @@ inline constexpr double kVertexWork = 0.5;     // a polyline's or spline's point
 inline constexpr double kCharacterWork = 0.5;  // memory, rather than time, sets a text's weight
 inline constexpr double kPatternDashWork = 1;  // a hatch pattern's dash is a line of its own
 inline constexpr double kLinetypeDashWork = 0.1;
+// A gradient fill is a shading of its own in the page, held in memory until the page is written.
+inline constexpr double kGradientWork = 100;
 // The work a drawing's pages may add up to, through its block references, arrays, nesting and viewports. Large
 // real drawings ask about a million; a sheet of this much of the dearest kind plots in about half a minute and
 // under a gigabyte.
 inline constexpr double kMostDrawnWork = 4e6;
 
-// The linetype patterns a drawing's entities are drawn in, for counting their dashes.
-class DashCounter {
+// What the drawing's own settings make its entities draw: the linetype patterns their dashes come from, and the
+// figure every point is drawn as.
+class WorkCounter {
  public:
-  explicit DashCounter(const Database& db);
+  explicit WorkCounter(const Database& db);
   // The dashes the entity's linetype draws over `length` drawing units, at most kMostLinetypeDashes. A linetype
   // taken from the block is not known until the block is referenced: the drawing's densest stands for it.
   double dashes(const Entity& entity, double length) const;
+  // The work of one point's figure (PDMODE): a circle, a square and strokes.
+  double pointWork() const { return pointWork_; }
 
  private:
   const Database& db_;
   double scale_ = 1;    // LTSCALE
   double densest_ = 0;  // dashes a unit of length, of the densest linetype at scale 1
+  double pointWork_ = 1;
 };
 
 // The work drawing the entity itself takes: its own elements, characters, vertices, curves and pattern dashes,
-// and its linetype's dashes when `dashes` is given. A reference's block is not counted here; its attributes are.
-double drawnWork(const Entity& entity, const DashCounter* dashes = nullptr);
+// and, when `counter` is given, its linetype's dashes and a point's figure. A reference's block is not counted
+// here; its attributes are.
+double drawnWork(const Entity& entity, const WorkCounter* counter = nullptr);
 
 }  // namespace cad

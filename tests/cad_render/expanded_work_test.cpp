@@ -134,6 +134,19 @@ std::string hatch(double spacing, double dash) {
          number(spacing) + "\n79\n2\n49\n" + number(dash) + "\n49\n" + number(-dash) + "\n98\n0\n";
 }
 
+// A 1 × 1 square filled with a linear gradient of two colours.
+std::string gradientHatch() {
+  return "0\nHATCH\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n71\n0\n91\n1\n92\n2\n72\n0\n73\n1\n93\n4\n"
+         "10\n0\n20\n0\n10\n1\n20\n0\n10\n1\n20\n1\n10\n0\n20\n1\n97\n0\n75\n0\n76\n1\n98\n0\n"
+         "450\n1\n451\n0\n452\n0\n453\n2\n460\n0\n461\n0\n463\n0\n63\n5\n421\n255\n463\n1\n63\n2\n421\n"
+         "16776960\n470\nLINEAR\n";
+}
+
+// Points drawn as the figure `mode` (PDMODE) gives them.
+std::string pointMode(int mode) {
+  return "0\nSECTION\n2\nHEADER\n9\n$PDMODE\n70\n" + std::to_string(mode) + "\n9\n$PDSIZE\n40\n0.5\n0\nENDSEC\n";
+}
+
 // A line `length` long in the linetype DASHED.
 std::string dashedLine(double length) {
   return "0\nLINE\n6\nDASHED\n10\n0\n20\n0\n11\n" + number(length) + "\n21\n0\n";
@@ -193,6 +206,9 @@ std::vector<Case> hostileCases() {
   add("a million circles of radius 1e12", drawing(block("C", circle(1e12)), array("C", 1000, 1000, 1)), "C");
   add("160,000 lines of 500 dashes each",
       dashedLinetype(0.1) + drawing(block("D", dashedLine(100)), array("D", 400, 400, 1)), "D");
+  add("40,000 gradient fills", drawing(block("G", gradientHatch()), array("G", 200, 200, 1.5)), "G");
+  add("250,000 points drawn as a cross in a circle and a square",
+      pointMode(99) + drawing(block("P", "0\nPOINT\n10\n0\n20\n0\n30\n0\n"), array("P", 500, 500, 1)), "P");
   add("400 texts of 1,000 characters shown in 30 viewports",
       drawing(block("T", text(1000)), array("T", 20, 20, 10) + viewports(30)), "T");
   // Plotted, each as drawn: their neighbours that real drawings can hold.
@@ -206,6 +222,9 @@ std::vector<Case> hostileCases() {
   add("a polyline of 100,000 vertices referenced 10 times",
       drawing(block("P", polyline(100000)), inserts("P", 10, 150)), "");
   add("a hatch pattern in an array of 10 × 10", drawing(block("H", hatch(1, 2)), array("H", 10, 10, 120)), "");
+  add("400 gradient fills", drawing(block("G", gradientHatch()), array("G", 20, 20, 1.5)), "");
+  add("10,000 points drawn as a cross in a circle and a square",
+      pointMode(99) + drawing(block("P", "0\nPOINT\n10\n0\n20\n0\n30\n0\n"), array("P", 100, 100, 1)), "");
   // Once ran out of memory: the PDF surface outlined all its dashes at once.
   add("a polyline of 20,000 segments of 500 dashes each", dashedLinetype(1) + drawing("", dashedZigzag(20000)), "");
   add("400 texts of 1,000 characters shown in 3 viewports",

@@ -61,7 +61,7 @@ constexpr double kMostViewportTests = 5e7;
 }  // namespace
 
 bool Loader::checkExpansion() {
-  const DashCounter dashes(*db_);
+  const WorkCounter counter(*db_);
   std::unordered_map<ObjectId, Expansion> blocks;
   std::wstring cycleBlock;
   std::size_t cycles = 0;
@@ -96,7 +96,7 @@ bool Loader::checkExpansion() {
       }
       ++step.next;
       if (entity == nullptr) continue;
-      here.drawn += drawnWork(*entity, &dashes);
+      here.drawn += drawnWork(*entity, &counter);
       if (child == nullptr) continue;
       if (child->state == Expansion::State::kOpen) {
         // A block inside itself: the renderer and the extents stop at the reference that closes the circle.
@@ -118,7 +118,7 @@ bool Loader::checkExpansion() {
     double times = 1;
     const ObjectId inner = drawnBlock(entity, times);
     auto found = blocks.find(inner);
-    const double own = drawnWork(entity, &dashes);
+    const double own = drawnWork(entity, &counter);
     return found != blocks.end() && found->second.state == Expansion::State::kDone ? own + times * found->second.drawn
                                                                                    : own;
   };
