@@ -71,6 +71,8 @@ FAMILY_SETUP = {
     "text characters": ("character", 100000),
     "multiline text characters": ("character", 100000),
     "hatch lines": ("dash", 10000),
+    "gradient fills": (None, 1000),  # a shading of its own: no operators alone to set beside it
+    "points drawn as circles": ("circle", 10000),
     "linetype dashes": ("dash", 100000),
     "lines shown in viewports": ("line", 10000),
 }
@@ -129,7 +131,7 @@ def plot_family(cadhost, name, content, folder, limit):
 
 
 def floor(program, kind, items):
-    if not program:
+    if not program or not kind:
         return None
     out = subprocess.run([program, kind, str(items)], capture_output=True, text=True, check=True).stdout.split()
     return float(out[0]), float(out[2])

@@ -79,6 +79,14 @@ def hatch31(size, scale):
             "78\n1\n53\n45\n43\n0\n44\n0\n45\n%r\n46\n%r\n79\n0\n98\n0\n" % (size, size, size, size, scale, -step, step))
 
 
+def gradient(size):
+    """A `size` square filled with a linear gradient of two colours."""
+    return ("0\nHATCH\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n71\n0\n91\n1\n92\n2\n72\n0\n73\n1\n93\n4\n"
+            "10\n0\n20\n0\n10\n%r\n20\n0\n10\n%r\n20\n%r\n10\n0\n20\n%r\n97\n0\n75\n0\n76\n1\n98\n0\n"
+            "450\n1\n451\n0\n452\n0\n453\n2\n460\n0\n461\n0\n463\n0\n63\n5\n421\n255\n463\n1\n63\n2\n"
+            "421\n16776960\n470\nLINEAR\n" % (size, size, size, size))
+
+
 def hatch_lines(size, scale):
     return int((size * math.sqrt(2)) / (3.175 * scale)) + 1
 
@@ -146,6 +154,14 @@ def family(name, count):
         per = hatch_lines(10, 0.2)
         rows, columns = grid(max(1, count // per))
         return drawing(block("H", hatch31(10, 0.2)), array("H", rows, columns, 11)), rows * columns * per
+    if name == "gradient fills":
+        rows, columns = grid(count)
+        return drawing(block("G", gradient(1)), array("G", rows, columns, 1.5)), rows * columns
+    if name == "points drawn as circles":
+        # PDMODE 99: a cross in a circle and a square, every point.
+        rows, columns = grid(count)
+        header = "0\nSECTION\n2\nHEADER\n9\n$PDMODE\n70\n99\n9\n$PDSIZE\n40\n0.5\n0\nENDSEC\n"
+        return header + drawing(block("P", "0\nPOINT\n10\n0\n20\n0\n30\n0\n"), array("P", rows, columns, 1)), rows * columns
     if name == "linetype dashes":
         # Lines 100 long, a hundred side by side in a row, with a pattern 0.2 long: 500 dashes each, a point
         # long on the sheet.
@@ -161,5 +177,5 @@ def family(name, count):
 
 
 FAMILIES = ["lines", "circles", "page-size circles", "huge arcs", "polyline vertices", "page-size splines",
-            "page-size rational splines", "text characters", "multiline text characters", "hatch lines", "linetype dashes",
-            "lines shown in viewports"]
+            "page-size rational splines", "text characters", "multiline text characters", "hatch lines", "gradient fills",
+            "points drawn as circles", "linetype dashes", "lines shown in viewports"]
