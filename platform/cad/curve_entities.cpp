@@ -24,8 +24,8 @@ bool usableKnots(const std::vector<double>& knots, std::size_t count) {
 }
 
 // De Boor's algorithm in homogeneous coordinates, for t in the span [knots[k], knots[k + 1]).
-Point3d deBoor(const std::vector<Homogeneous>& points, const std::vector<double>& knots, int p, std::size_t k, double t,
-               std::vector<Homogeneous>& d) {
+Point3d deBoor(const std::vector<Homogeneous>& points, const std::vector<double>& knots, int p, std::size_t k,
+               double t, std::vector<Homogeneous>& d) {
   d.assign(points.begin() + static_cast<std::ptrdiff_t>(k - p), points.begin() + static_cast<std::ptrdiff_t>(k + 1));
   for (int r = 1; r <= p; ++r) {
     for (int j = p; j >= r; --j) {
@@ -41,15 +41,18 @@ Point3d deBoor(const std::vector<Homogeneous>& points, const std::vector<double>
   return {r.x / w, r.y / w, r.z / w};
 }
 
+// Fit point i, wrapped round a closed curve and held at the ends of an open one.
+const Point3d& fitPointAt(const std::vector<Point3d>& fit, bool closed, std::ptrdiff_t i) {
+  const auto count = static_cast<std::ptrdiff_t>(fit.size());
+  if (closed) return fit[static_cast<std::size_t>(((i % count) + count) % count)];
+  return fit[static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(i, 0, count - 1))];
+}
+
 // A curve through the fit points (Catmull-Rom), for splines the file gives by fit points alone.
 std::vector<Point3d> throughFitPoints(const std::vector<Point3d>& fit, bool closed, int perSpan) {
   const std::size_t n = fit.size();
   if (n < 3) return fit;
-  const auto at = [&](std::ptrdiff_t i) {
-    const auto count = static_cast<std::ptrdiff_t>(n);
-    if (closed) return fit[static_cast<std::size_t>(((i % count) + count) % count)];
-    return fit[static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(i, 0, count - 1))];
-  };
+  const auto at = [&](std::ptrdiff_t i) { return fitPointAt(fit, closed, i); };
   std::vector<Point3d> out;
   const std::size_t spans = closed ? n : n - 1;
   for (std::size_t s = 0; s < spans; ++s) {
@@ -187,11 +190,7 @@ std::vector<Point3d> Spline::bezierPieces(double tolerance) const {
     }
     // Each Catmull-Rom span is a cubic: its direction at a fit point is half the step between its neighbours.
     const bool closed = isClosed();
-    const auto at = [&](std::ptrdiff_t i) {
-      const auto count = static_cast<std::ptrdiff_t>(n);
-      if (closed) return fitPoints[static_cast<std::size_t>(((i % count) + count) % count)];
-      return fitPoints[static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(i, 0, count - 1))];
-    };
+    const auto at = [&](std::ptrdiff_t i) { return fitPointAt(fitPoints, closed, i); };
     const auto direction = [&](std::ptrdiff_t i) {
       const Point3d a = at(i - 1), b = at(i + 1);
       return Point3d{(b.x - a.x) / 2, (b.y - a.y) / 2, (b.z - a.z) / 2};

@@ -16,7 +16,7 @@ class Ellipse : public Curve {
   Point3d center;
   Vector3d majorAxis{1, 0, 0};  // world, from the centre to the end of the major axis
   Vector3d normal{0, 0, 1};
-  double radiusRatio = 1;  // minor / major, 0 < ratio ≤ 1
+  double radiusRatio = 1;       // minor / major, 0 < ratio ≤ 1
   double startParam = 0, endParam = 0;
   Vector3d minorAxis() const;
   // The sweep from start to end, in (0, 2π]; equal parameters give a whole turn.

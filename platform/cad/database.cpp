@@ -1,6 +1,8 @@
 #include "cad/database.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cwchar>
 
 #include "cad/linetype_table.h"
 
@@ -191,6 +193,14 @@ void Database::renumberViewports() {
 HostApplicationServices* acdbHostApplicationServices() {
   static HostApplicationServices services;
   return &services;
+}
+
+double Database::headerNumber(const wchar_t* name, double fallback) const {
+  auto it = headerVariables.find(name);
+  if (it == headerVariables.end()) return fallback;
+  wchar_t* end = nullptr;
+  const double value = std::wcstod(it->second.c_str(), &end);
+  return end != it->second.c_str() && std::isfinite(value) ? value : fallback;
 }
 
 }  // namespace cad

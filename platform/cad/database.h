@@ -58,6 +58,8 @@ class Database : public ObjectStore {
 
   std::wstring filename;  // empty for an unsaved drawing
   std::map<std::wstring, std::wstring> headerVariables;  // $ACADVER, $INSUNITS, … as read
+  // A header variable's number, or `fallback` where it is missing or no finite number.
+  double headerNumber(const wchar_t* name, double fallback) const;
 
   // Test side
   struct Faults {

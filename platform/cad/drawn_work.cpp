@@ -77,18 +77,18 @@ double bulgedLength(const std::vector<std::pair<Point3d, double>>& vertices, boo
 
 }  // namespace
 
+int pointMode(const Database& db) {
+  const double mode = db.headerNumber(L"$PDMODE", 0);
+  return mode >= 0 && mode < 128 ? static_cast<int>(mode) : 0;
+}
+
 WorkCounter::WorkCounter(const Database& db) : db_(db) {
-  auto found = db.headerVariables.find(L"$LTSCALE");
-  if (found != db.headerVariables.end()) {
-    const double value = std::wcstod(found->second.c_str(), nullptr);
-    if (value > 0 && std::isfinite(value)) scale_ = value;
-  }
-  // Two strokes at most, then a circle (32) and a square (64) about them.
-  found = db.headerVariables.find(L"$PDMODE");
-  if (found != db.headerVariables.end()) {
-    const long mode = std::wcstol(found->second.c_str(), nullptr, 10);
-    pointWork_ = 2 + ((mode & 32) != 0 ? kCircleWork : 0) + ((mode & 64) != 0 ? 4 : 0);
-  }
+  const double ltscale = db.headerNumber(L"$LTSCALE", 1);
+  if (ltscale > 0) scale_ = ltscale;
+  // A dot or a tick, or a plus or a cross of two strokes; then a circle (32) and a square (64) about it.
+  const int mode = pointMode(db);
+  const int figure = mode & 7;
+  pointWork_ = (figure == 2 || figure == 3 ? 2 : 1) + ((mode & 32) != 0 ? kCircleWork : 0) + ((mode & 64) != 0 ? 4 : 0);
   if (auto* table = dynamic_cast<const SymbolTable*>(db.objectAt(db.linetypeTableId()))) {
     for (ObjectId id : table->recordIds) {
       if (auto* linetype = LinetypeTableRecord::cast(db.objectAt(id))) {

@@ -36,6 +36,9 @@ inline constexpr double kGradientWork = 100;
 // under a gigabyte.
 inline constexpr double kMostDrawnWork = 4e6;
 
+// The figure points are drawn as (PDMODE), 0 (a dot) where the drawing's is no mode.
+int pointMode(const Database& db);
+
 // What the drawing's own settings make its entities draw: the linetype patterns their dashes come from, and the
 // figure every point is drawn as.
 class WorkCounter {
@@ -49,9 +52,9 @@ class WorkCounter {
 
  private:
   const Database& db_;
-  double scale_ = 1;    // LTSCALE
-  double densest_ = 0;  // dashes a unit of length, of the densest linetype at scale 1
-  double pointWork_ = 1;
+  double scale_ = 1;      // LTSCALE
+  double densest_ = 0;    // dashes a unit of length, of the densest linetype at scale 1
+  double pointWork_ = 1;  // PDMODE's figure
 };
 
 // The work drawing the entity itself takes: its own elements, characters, vertices, curves and pattern dashes,

@@ -27,20 +27,12 @@ namespace {
 constexpr std::size_t kMostPendingElements = 1 << 12;
 constexpr double kMostPendingDashes = 1 << 13;
 
-double headerNumber(const Database& db, const wchar_t* name, double fallback) {
-  auto it = db.headerVariables.find(name);
-  if (it == db.headerVariables.end()) return fallback;
-  wchar_t* end = nullptr;
-  const double value = std::wcstod(it->second.c_str(), &end);
-  return end != it->second.c_str() && std::isfinite(value) ? value : fallback;
-}
-
 }  // namespace
 
 EntityPainter::EntityPainter(graphics::GraphicsContext& context, const Database& db, const PagePens& pens)
     : context_(context), db_(db), pens_(pens), text_(context) {
-  pointMode_ = static_cast<int>(headerNumber(db, L"$PDMODE", 0));
-  pointSize_ = headerNumber(db, L"$PDSIZE", 0);
+  pointMode_ = pointMode(db);
+  pointSize_ = db.headerNumber(L"$PDSIZE", 0);
 }
 
 void EntityPainter::stroke(graphics::BezierPath path, const Ink& ink, const LinetypeTableRecord* linetype,
@@ -245,7 +237,7 @@ bool EntityPainter::drawPlanKind(const Entity& entity, const Look& look, const I
     flush();
     context_.fillPath(path, graphics::Color::white());
     // WIPEOUTFRAME 1 shows and plots the frame; 0 hides it, 2 shows it on screen only.
-    if (headerNumber(db_, L"$WIPEOUTFRAME", 1) == 1) stroke(path, ink, nullptr, dashUnit);
+    if (db_.headerNumber(L"$WIPEOUTFRAME", 1) == 1) stroke(path, ink, nullptr, dashUnit);
     return true;
   }
   if (Shape::cast(&entity) != nullptr) {

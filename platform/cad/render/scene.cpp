@@ -16,14 +16,6 @@ namespace {
 
 using graphics::AffineTransform;
 
-double headerReal(const Database& db, const wchar_t* name, double fallback) {
-  auto it = db.headerVariables.find(name);
-  if (it == db.headerVariables.end()) return fallback;
-  wchar_t* end = nullptr;
-  const double value = std::wcstod(it->second.c_str(), &end);
-  return end != it->second.c_str() && std::isfinite(value) ? value : fallback;
-}
-
 // A block transform as the plan view shows it: x and y of the result from x and y of the block.
 AffineTransform planAffine(const Matrix3d& m) {
   return {m.m[0][0], m.m[1][0], m.m[0][1], m.m[1][1], m.m[0][3], m.m[1][3]};
@@ -44,9 +36,9 @@ Box2 boxOf(const graphics::Rect& r) { return {r.minX(), r.minY(), r.maxX(), r.ma
 
 Scene::Scene(graphics::GraphicsContext& context, const Database& db, const PagePens& pens, SpaceIndexCache& indexes)
     : context_(context), db_(db), pens_(pens), indexes_(indexes), painter_(context, db, pens) {
-  const double ltscale = headerReal(db, L"$LTSCALE", 1);
+  const double ltscale = db.headerNumber(L"$LTSCALE", 1);
   ltscale_ = ltscale > 0 ? ltscale : 1;
-  paperLinetypes_ = headerReal(db, L"$PSLTSCALE", 1) != 0;
+  paperLinetypes_ = db.headerNumber(L"$PSLTSCALE", 1) != 0;
 }
 
 bool Scene::shows(const LayerTableRecord* own, const LayerTableRecord* effective) {
