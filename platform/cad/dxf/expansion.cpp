@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "cad/annotation_entities.h"
 #include "cad/block_extents.h"
 #include "cad/drawn_work.h"
 #include "loader.h"
+#include "model_views.h"
 
 namespace cad::dxf {
 namespace {
@@ -34,28 +36,7 @@ ObjectId drawnBlock(const Entity& entity, double& times) {
   return {};
 }
 
-// The box of model space a viewport shows, as the renderer places its view.
-std::optional<Extents3d> viewBox(const Viewport& viewport) {
-  const double w = viewport.width(), h = viewport.height();
-  if (!(w > 0) || !(h > 0) || !(viewport.viewHeight > 0)) return std::nullopt;
-  const double halfWidth = w / h * viewport.viewHeight / 2, halfHeight = viewport.viewHeight / 2;
-  const double c = std::cos(viewport.twistAngle), s = std::sin(viewport.twistAngle);
-  Extents3d box;
-  for (const double dx : {-halfWidth, halfWidth}) {
-    for (const double dy : {-halfHeight, halfHeight}) {
-      const double x = viewport.viewCenter.x + dx, y = viewport.viewCenter.y + dy;
-      box.addPoint({viewport.viewTarget.x + c * x - s * y, viewport.viewTarget.y + s * x + c * y, 0});
-    }
-  }
-  return box;
-}
-
-bool meets(const Extents3d& a, const Extents3d& b) {
-  return a.minPoint.x <= b.maxPoint.x && b.minPoint.x <= a.maxPoint.x && a.minPoint.y <= b.maxPoint.y &&
-         b.minPoint.y <= a.maxPoint.y;
-}
-
-// Past this many viewport-entity pairs, each viewport is counted as drawing all of model space.
+// Past this many views tried against entities, each viewport is counted as drawing all of model space.
 constexpr double kMostViewportTests = 5e7;
 
 }  // namespace
@@ -65,6 +46,39 @@ bool Loader::checkExpansion() {
   std::unordered_map<ObjectId, Expansion> blocks;
   std::wstring cycleBlock;
   std::size_t cycles = 0;
+  const ObjectId modelSpace = db_->modelSpaceId();
+  // Each viewport of a paper layout draws model space again: what its view meets of it.
+  std::vector<PlanBox> boxes;
+  for (const auto& [owner, viewport] : viewports_) {
+    auto* record = BlockTableRecord::cast(db_->objectAt(owner));
+    if (record == nullptr || !record->isLayout() || owner == modelSpace || viewport->number() <= 1 ||
+        !viewport->isOn()) {
+      continue;
+    }
+    if (const std::optional<PlanBox> box = viewBox(*viewport)) boxes.push_back(*box);
+  }
+  ModelViews views(std::move(boxes));
+  ReachBoxes reach(*db_);
+  double shown = 0;  // what the views draw of model space
+  bool overViews = false;  // too many views tried: each counted as drawing all of model space
+
+  ObjectId largest;
+  double largestDrawn = 0;
+  // Each entity of a layout, with the work it draws, its block's included, and the work of its block alone.
+  const auto onLayoutEntity = [&](ObjectId layout, const Entity& entity, ObjectId inner, double work,
+                                  double blockWork) {
+    if (blockWork > largestDrawn) {
+      largestDrawn = blockWork;
+      largest = inner;
+    }
+    if (layout != modelSpace || views.size() == 0 || overViews || entity.isErased()) return;
+    PlanBox box;
+    // An entity without extents is met by every view.
+    const std::size_t met = reach.boxOf(entity, box) ? views.meeting(box) : views.size();
+    shown += static_cast<double>(met) * work;
+    overViews = views.tests() > kMostViewportTests;
+  };
+
   // Post-order over the definitions, with a stack of its own: a chain of blocks may be as long as the file.
   struct Step {
     ObjectId block;
@@ -96,82 +110,31 @@ bool Loader::checkExpansion() {
       }
       ++step.next;
       if (entity == nullptr) continue;
-      here.drawn += drawnWork(*entity, &counter);
-      if (child == nullptr) continue;
-      if (child->state == Expansion::State::kOpen) {
+      double blockWork = 0;
+      if (child != nullptr && child->state == Expansion::State::kOpen) {
         // A block inside itself: the renderer and the extents stop at the reference that closes the circle.
         if (cycles++ == 0) cycleBlock = innerRecord->name;
-        continue;
+      } else if (child != nullptr) {
+        blockWork = times * child->drawn;
+        here.depth = std::max(here.depth, child->depth + 1);
       }
-      here.drawn += times * child->drawn;
-      here.depth = std::max(here.depth, child->depth + 1);
+      const double work = drawnWork(*entity, &counter) + blockWork;
+      here.drawn += work;
+      if (stack.size() == 1) onLayoutEntity(root, *entity, inner, work, blockWork);
     }
   };
 
   double total = 0;
   int deepest = 0;
-  ObjectId largest;
-  double largestDrawn = 0;
   auto* table = static_cast<BlockTable*>(db_->objectAt(db_->blockTableId()));
-  // The work each entity of a space draws, its block's included.
-  const auto entityWork = [&](const Entity& entity) {
-    double times = 1;
-    const ObjectId inner = drawnBlock(entity, times);
-    auto found = blocks.find(inner);
-    const double own = drawnWork(entity, &counter);
-    return found != blocks.end() && found->second.state == Expansion::State::kDone ? own + times * found->second.drawn
-                                                                                   : own;
-  };
-  std::vector<const Viewport*> viewports;
   for (ObjectId id : table->recordIds) {
     auto* record = BlockTableRecord::cast(db_->objectAt(id));
     if (record == nullptr || !record->isLayout()) continue;
     expand(id);
     total += blocks[id].drawn;
     deepest = std::max(deepest, blocks[id].depth);
-    for (ObjectId entityId : record->entityIds) {
-      auto* entity = Entity::cast(db_->objectAt(entityId));
-      if (auto* viewport = Viewport::cast(entity);
-          viewport != nullptr && id != db_->modelSpaceId() && viewport->number() > 1 && viewport->isOn()) {
-        viewports.push_back(viewport);
-      }
-      double times = 1;
-      const ObjectId inner = entity != nullptr ? drawnBlock(*entity, times) : ObjectId{};
-      auto found = blocks.find(inner);
-      if (found != blocks.end() && times * found->second.drawn > largestDrawn) {
-        largestDrawn = times * found->second.drawn;
-        largest = inner;
-      }
-    }
   }
-  // Each viewport draws model space again: what its view meets of it.
-  auto* model = BlockTableRecord::cast(db_->objectAt(db_->modelSpaceId()));
-  if (!viewports.empty() && model != nullptr) {
-    const double modelWork = blocks[db_->modelSpaceId()].drawn;
-    const double tests = static_cast<double>(viewports.size()) * static_cast<double>(model->entityIds.size());
-    if (tests > kMostViewportTests) {
-      total += static_cast<double>(viewports.size()) * modelWork;
-    } else {
-      struct Drawn {
-        std::optional<Extents3d> box;  // none: met by every view
-        double work = 0;
-      };
-      std::vector<Drawn> drawn;
-      for (ObjectId entityId : model->entityIds) {
-        auto* entity = Entity::cast(db_->objectAt(entityId));
-        if (entity == nullptr || entity->isErased()) continue;
-        Extents3d box;
-        drawn.push_back({entity->getGeomExtents(box) == eOk ? std::optional(box) : std::nullopt, entityWork(*entity)});
-      }
-      for (const Viewport* viewport : viewports) {
-        const std::optional<Extents3d> view = viewBox(*viewport);
-        if (!view) continue;
-        for (const Drawn& d : drawn) {
-          if (!d.box || meets(*d.box, *view)) total += d.work;
-        }
-      }
-    }
-  }
+  total += overViews ? static_cast<double>(views.size()) * blocks[modelSpace].drawn : shown;
   if (cycles > 0) {
     warnings_.push_back("block " + quoted(cycleBlock) + " contains itself" +
                         (cycles > 1 ? " (and " + std::to_string(cycles - 1) + " more such references)" : "") +

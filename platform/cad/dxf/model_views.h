@@ -1,0 +1,77 @@
+#pragma once
+// What paper viewports show of model space, for the open budget: each viewport draws model space again, as
+// much of it as its view meets. Internal to the DXF reader (expansion.cpp).
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "cad/database.h"
+
+namespace cad::dxf {
+
+// A box in the plane of model space's X and Y, which is all a view meets. A coordinate that is not a number
+// stays in it, so that such a box is seen not to be finite.
+struct PlanBox {
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  void add(double x, double y) { addSquare(x, y, 0); }
+  // The square about (x, y) reaching r either way.
+  void addSquare(double x, double y, double r) {
+    x0 = lower(x0, x - r), y0 = lower(y0, y - r), x1 = upper(x1, x + r), y1 = upper(y1, y + r);
+  }
+  bool meets(const PlanBox& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+  bool finite() const { return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1); }
+
+ private:
+  static double lower(double current, double v) { return v < current || std::isnan(v) ? v : current; }
+  static double upper(double current, double v) { return v > current || std::isnan(v) ? v : current; }
+};
+
+// The box of model space a viewport shows, as the renderer places its view; none for a viewport of no size.
+std::optional<PlanBox> viewBox(const Viewport& viewport);
+
+// The views' boxes on a grid, so that an entity is tried against the few views near it rather than all.
+class ModelViews {
+ public:
+  explicit ModelViews(std::vector<PlanBox> views);
+  std::size_t size() const { return views_.size(); }
+  // How many views meet the box.
+  std::size_t meeting(const PlanBox& box);
+  // The views tried so far, one for each view an entity was tried against.
+  double tests() const { return tests_; }
+
+ private:
+  int column(double x) const;
+  int row(double y) const;
+  std::vector<PlanBox> views_;
+  PlanBox bounds_;  // of the views on the grid
+  double x0_ = 0, y0_ = 0, cellsPerX_ = 1, cellsPerY_ = 1;
+  int columns_ = 1, rows_ = 1;
+  std::vector<std::vector<std::uint32_t>> cells_;
+  std::vector<std::uint32_t> large_;  // views over many cells, tried by every entity
+  std::vector<std::uint32_t> seen_;   // the query that last counted each view
+  std::uint32_t query_ = 0;
+  double tests_ = 0;
+};
+
+// A box that holds an entity's extents. For the kinds a large drawing has most of it is found from the
+// entity's own fields, a little larger than the extents, and far cheaper than computing them: a viewport
+// pass tries every entity of model space, and most of them are nowhere near any view.
+class ReachBoxes {
+ public:
+  explicit ReachBoxes(const ObjectStore& store) : store_(store) {}
+  // False where the entity has no extents (getGeomExtents fails): every view meets it.
+  bool boxOf(const Entity& entity, PlanBox& box);
+
+ private:
+  // False where no such box is at hand, or where the extents might be missing.
+  bool reach(const Entity& entity, PlanBox& box);
+  bool referenceReach(const BlockReference& reference, PlanBox& box);
+  const ObjectStore& store_;
+  std::unordered_map<ObjectId, std::optional<Extents3d>> blockBoxes_;  // a definition's box; none: no geometry
+};
+
+}  // namespace cad::dxf
