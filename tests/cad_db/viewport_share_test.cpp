@@ -156,7 +156,7 @@ TEST(ViewportShare, BoxesFoundCheaplyHoldTheExtents) {
   const DxfReadResult read = readDxfText(drawing(blocks, model));
   ASSERT_NE(read.database, nullptr) << read.error;
   const Database& db = *read.database;
-  ReachBoxes reach(db);
+  ReachBoxes reach;
   std::size_t withExtents = 0, larger = 0;
   for (Entity* entity : cadtest::entitiesOf(db, db.modelSpaceId())) {
     SCOPED_TRACE(cadtest::utf8(entity->isA()->name()));

@@ -58,7 +58,7 @@ bool Loader::checkExpansion() {
     if (const std::optional<PlanBox> box = viewBox(*viewport)) boxes.push_back(*box);
   }
   ModelViews views(std::move(boxes));
-  ReachBoxes reach(*db_);
+  ReachBoxes reach;
   double shown = 0;  // what the views draw of model space
   bool overViews = false;  // too many views tried: each counted as drawing all of model space
 

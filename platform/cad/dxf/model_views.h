@@ -62,7 +62,6 @@ class ModelViews {
 // pass tries every entity of model space, and most of them are nowhere near any view.
 class ReachBoxes {
  public:
-  explicit ReachBoxes(const ObjectStore& store) : store_(store) {}
   // False where the entity has no extents (getGeomExtents fails): every view meets it.
   bool boxOf(const Entity& entity, PlanBox& box);
 
@@ -70,7 +69,6 @@ class ReachBoxes {
   // False where no such box is at hand, or where the extents might be missing.
   bool reach(const Entity& entity, PlanBox& box);
   bool referenceReach(const BlockReference& reference, PlanBox& box);
-  const ObjectStore& store_;
   std::unordered_map<ObjectId, std::optional<Extents3d>> blockBoxes_;  // a definition's box; none: no geometry
 };
 
