@@ -5,13 +5,10 @@
 #include <cstdio>
 #include <random>
 
-#include "cad/dxf/model_views.h"
+#include "cad/model_views.h"
 #include "test_support.h"
 
 using namespace cad;
-using cad::dxf::ModelViews;
-using cad::dxf::PlanBox;
-using cad::dxf::ReachBoxes;
 
 namespace {
 

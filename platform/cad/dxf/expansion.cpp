@@ -11,8 +11,8 @@
 #include "cad/annotation_entities.h"
 #include "cad/block_extents.h"
 #include "cad/drawn_work.h"
+#include "cad/model_views.h"
 #include "loader.h"
-#include "model_views.h"
 
 namespace cad::dxf {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // What paper viewports show of model space, for the open budget: each viewport draws model space again, as
-// much of it as its view meets. Internal to the DXF reader (expansion.cpp).
+// much of it as its view meets. The DXF reader counts it before a drawing opens (dxf/expansion.cpp).
 
 #include <cmath>
 #include <cstddef>
@@ -11,7 +11,7 @@
 
 #include "cad/database.h"
 
-namespace cad::dxf {
+namespace cad {
 
 // A box in the plane of model space's X and Y, which is all a view meets. A coordinate that is not a number
 // stays in it, so that such a box is seen not to be finite.
@@ -72,4 +72,4 @@ class ReachBoxes {
   std::unordered_map<ObjectId, std::optional<Extents3d>> blockBoxes_;  // a definition's box; none: no geometry
 };
 
-}  // namespace cad::dxf
+}  // namespace cad

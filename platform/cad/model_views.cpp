@@ -1,4 +1,4 @@
-#include "model_views.h"
+#include "cad/model_views.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -6,7 +6,7 @@
 #include "cad/block_extents.h"
 #include "cad/extents_outline.h"
 
-namespace cad::dxf {
+namespace cad {
 namespace {
 
 // About this many views a cell, no more cells a side than this, and a view over more cells than that is tried
@@ -222,4 +222,4 @@ bool ReachBoxes::referenceReach(const BlockReference& reference, PlanBox& box) {
   return finiteZ;
 }
 
-}  // namespace cad::dxf
+}  // namespace cad
