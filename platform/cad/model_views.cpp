@@ -9,9 +9,9 @@
 namespace cad {
 namespace {
 
-// About this many views a cell, no more cells a side than this, and a view over more cells than that is tried
+// Cells enough that most hold no view, no more a side than this, and a view over more cells than that is tried
 // by every entity.
-constexpr double kViewsPerCell = 1;
+constexpr double kViewsPerCell = 1.0 / 16;
 constexpr int kMaxCellsPerSide = 64;
 constexpr long kMaxCellsPerView = 64;
 
@@ -144,11 +144,15 @@ std::size_t ModelViews::meeting(const PlanBox& box) {
 
 bool ReachBoxes::boxOf(const Entity& entity, PlanBox& box) {
   PlanBox reached;
-  if (!entity.entityFaults.extents && reach(entity, reached) && reached.finite()) {
-    // A little larger than the extents would be, whatever their rounding.
-    const double slackX = 1e-9 * (std::fabs(reached.x0) + std::fabs(reached.x1));
-    const double slackY = 1e-9 * (std::fabs(reached.y0) + std::fabs(reached.y1));
-    box = {reached.x0 - slackX, reached.y0 - slackY, reached.x1 + slackX, reached.y1 + slackY};
+  bool rounded = false;
+  if (!entity.entityFaults.extents && reach(entity, reached, rounded) && reached.finite()) {
+    if (rounded) {
+      // A little larger than the extents would be, whatever their rounding.
+      const double slackX = 1e-9 * (std::fabs(reached.x0) + std::fabs(reached.x1));
+      const double slackY = 1e-9 * (std::fabs(reached.y0) + std::fabs(reached.y1));
+      reached = {reached.x0 - slackX, reached.y0 - slackY, reached.x1 + slackX, reached.y1 + slackY};
+    }
+    box = reached;
     return true;
   }
   Extents3d extents;
@@ -157,7 +161,7 @@ bool ReachBoxes::boxOf(const Entity& entity, PlanBox& box) {
   return true;
 }
 
-bool ReachBoxes::reach(const Entity& entity, PlanBox& box) {
+bool ReachBoxes::reach(const Entity& entity, PlanBox& box, bool& rounded) {
   switch (entity.kind()) {
     case ObjectKind::kLine: {
       const auto& line = static_cast<const Line&>(entity);
@@ -176,10 +180,17 @@ bool ReachBoxes::reach(const Entity& entity, PlanBox& box) {
       return upright(arc.normal) && std::isfinite(arc.center.z) && std::isfinite(arc.startAngle) &&
              std::isfinite(arc.endAngle);
     }
-    case ObjectKind::kPolyline: return polylineReach(static_cast<const Polyline&>(entity), box);
+    // The rest are computed otherwise than their extents are, and may differ from them in the last digit.
+    case ObjectKind::kPolyline:
+      rounded = true;
+      return polylineReach(static_cast<const Polyline&>(entity), box);
     case ObjectKind::kText:
-    case ObjectKind::kAttributeReference: return textReach(static_cast<const Text&>(entity), box);
-    case ObjectKind::kBlockReference: return referenceReach(static_cast<const BlockReference&>(entity), box);
+    case ObjectKind::kAttributeReference:
+      rounded = true;
+      return textReach(static_cast<const Text&>(entity), box);
+    case ObjectKind::kBlockReference:
+      rounded = true;
+      return referenceReach(static_cast<const BlockReference&>(entity), box);
     default: return false;
   }
 }

@@ -66,8 +66,9 @@ class ReachBoxes {
   bool boxOf(const Entity& entity, PlanBox& box);
 
  private:
-  // False where no such box is at hand, or where the extents might be missing.
-  bool reach(const Entity& entity, PlanBox& box);
+  // False where no such box is at hand, or where the extents might be missing. `rounded`: the box may fall
+  // short of the extents by their rounding.
+  bool reach(const Entity& entity, PlanBox& box, bool& rounded);
   bool referenceReach(const BlockReference& reference, PlanBox& box);
   std::unordered_map<ObjectId, std::optional<Extents3d>> blockBoxes_;  // a definition's box; none: no geometry
 };

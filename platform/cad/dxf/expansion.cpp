@@ -81,18 +81,22 @@ bool Loader::checkExpansion() {
 
   // Post-order over the definitions, with a stack of its own: a chain of blocks may be as long as the file.
   struct Step {
-    ObjectId block;
-    std::size_t next = 0;  // the next of its entities to look at
+    const BlockTableRecord* record;  // null for none
+    Expansion* here;                 // stays where it is as the map grows
+    std::size_t next = 0;            // the next of its entities to look at
   };
   std::vector<Step> stack;
+  const auto enter = [&](ObjectId block, Expansion& expansion) {
+    expansion.state = Expansion::State::kOpen;
+    stack.push_back({BlockTableRecord::cast(db_->objectAt(block)), &expansion});
+  };
   const auto expand = [&](ObjectId root) {
     if (blocks[root].state != Expansion::State::kNew) return;
-    blocks[root].state = Expansion::State::kOpen;
-    stack.push_back({root});
+    enter(root, blocks[root]);
     while (!stack.empty()) {
       Step& step = stack.back();
-      auto* record = BlockTableRecord::cast(db_->objectAt(step.block));
-      Expansion& here = blocks[step.block];
+      const BlockTableRecord* record = step.record;
+      Expansion& here = *step.here;
       if (record == nullptr || step.next >= record->entityIds.size()) {
         here.state = Expansion::State::kDone;
         stack.pop_back();
@@ -104,8 +108,7 @@ bool Loader::checkExpansion() {
       auto* innerRecord = BlockTableRecord::cast(db_->objectAt(inner));
       Expansion* child = innerRecord != nullptr && !innerRecord->isLayout() ? &blocks[inner] : nullptr;
       if (child != nullptr && child->state == Expansion::State::kNew) {
-        child->state = Expansion::State::kOpen;
-        stack.push_back({inner});  // this entity is looked at again once the inner block is counted
+        enter(inner, *child);  // this entity is looked at again once the inner block is counted
         continue;
       }
       ++step.next;
