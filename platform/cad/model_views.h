@@ -2,6 +2,7 @@
 // What paper viewports show of model space, for the open budget: each viewport draws model space again, as
 // much of it as its view meets. The DXF reader counts it before a drawing opens (dxf/expansion.cpp).
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,21 +14,24 @@
 
 namespace cad {
 
-// A box in the plane of model space's X and Y, which is all a view meets. A coordinate that is not a number
-// stays in it, so that such a box is seen not to be finite.
+// A box in the plane of model space's X and Y, which is all a view meets. A coordinate or reach that is not a
+// finite number leaves the box not finite.
 struct PlanBox {
   double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-  void add(double x, double y) { addSquare(x, y, 0); }
+  double unfinite = 0;  // not a number once anything added was not finite
+  void add(double x, double y) {
+    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    unfinite += (x + y) * 0;
+  }
   // The square about (x, y) reaching r either way.
   void addSquare(double x, double y, double r) {
-    x0 = lower(x0, x - r), y0 = lower(y0, y - r), x1 = upper(x1, x + r), y1 = upper(y1, y + r);
+    x0 = std::min(x0, x - r), y0 = std::min(y0, y - r), x1 = std::max(x1, x + r), y1 = std::max(y1, y + r);
+    unfinite += (x + y + r) * 0;
   }
   bool meets(const PlanBox& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
-  bool finite() const { return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1); }
-
- private:
-  static double lower(double current, double v) { return v < current || std::isnan(v) ? v : current; }
-  static double upper(double current, double v) { return v > current || std::isnan(v) ? v : current; }
+  bool finite() const {
+    return unfinite == 0 && std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+  }
 };
 
 // The box of model space a viewport shows, as the renderer places its view; none for a viewport of no size.
