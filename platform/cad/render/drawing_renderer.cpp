@@ -10,6 +10,7 @@
 #include "cad/render/placement.h"
 #include "cad/render/plot_area.h"
 #include "cad/render/scene.h"
+#include "cad/render/work_meter.h"
 #include "graphics/cairo_context.h"
 
 namespace cad::render {
@@ -60,6 +61,7 @@ bool DrawingRenderer::drawPage(const Database& db, ObjectId layoutId, const Plot
     error = "The page's layout is not in the drawing";
     return false;
   }
+  WorkMeter meter(limits_);
   std::unique_ptr<graphics::CairoContext> context =
       graphics::CairoContext::pdf(target.path, target.mediaWidth, target.mediaHeight);
   if (!context) {
@@ -89,11 +91,12 @@ bool DrawingRenderer::drawPage(const Database& db, ObjectId layoutId, const Plot
       return false;
     }
     Scene scene(*context, db, pens, indexes_);
-    scene.drawSpace(space, toSheet, {visible.minX(), visible.minY(), visible.maxX(), visible.maxY()},
-                    !layout->modelType());
-    // Ended by a signal: the page is dropped unfinished; nothing is written for it.
-    if (scene.interrupted()) {
-      error = "the plot was interrupted";
+    // Ended by a signal or past the page's limits: the page is dropped unfinished; nothing is written for it.
+    try {
+      scene.drawSpace(space, toSheet, {visible.minX(), visible.minY(), visible.maxX(), visible.maxY()},
+                      !layout->modelType());
+    } catch (const PageStopped& stopped) {
+      error = stopped.what();
       return false;
     }
     tellLeftOut(scene.leftOut());

@@ -8,6 +8,7 @@
 
 #include "cad/plot/page_renderer.h"
 #include "cad/render/space_index.h"
+#include "cad/render/work_meter.h"
 
 namespace cad::render {
 
@@ -20,6 +21,7 @@ class DrawingRenderer final : public PageRenderer {
   bool drawPage(const Database& db, ObjectId layout, const PlotSettings& validated, const PageTarget& target,
                 std::string& error);
   SpaceIndexCache indexes_;
+  PageLimits limits_ = defaultPageLimits();
 };
 
 // Makes the publish engine draw through a DrawingRenderer.
