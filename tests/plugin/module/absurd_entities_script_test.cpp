@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cadhost_run.h"
@@ -32,7 +33,8 @@ void rectangle(Groups& g, const std::string& x0, const std::string& y0, const st
 }
 
 // A cubic of one span over four control points, with its knots and (when given) its weights.
-void spline(Groups& g, const std::vector<std::string>& knots, const std::vector<std::pair<std::string, std::string>>& points,
+void spline(Groups& g, const std::vector<std::string>& knots,
+            const std::vector<std::pair<std::string, std::string>>& points,
             const std::vector<std::string>& weights = {}) {
   g(0, "SPLINE")(8, "0")(70, weights.empty() ? "8" : "12")(71, "3");
   g(72, std::to_string(knots.size()))(73, std::to_string(points.size()));
