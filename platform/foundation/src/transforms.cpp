@@ -107,7 +107,7 @@ std::string asciiLowered(std::string_view text) {
   return out;
 }
 
-// Unicode's White_Space characters, a list that has not grown since 2013.
+// Unicode's White_Space characters, a list unchanged since 2013.
 bool isWhiteSpace(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
