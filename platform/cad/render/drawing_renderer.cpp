@@ -108,6 +108,8 @@ bool DrawingRenderer::drawPage(const Database& db, ObjectId layoutId, const Plot
     try {
       scene.drawSpace(space, toSheet, {visible.minX(), visible.minY(), visible.maxX(), visible.maxY()},
                       !layout->modelType());
+      // A page smaller than one poll's work is held to its limits too.
+      meter.poll();
     } catch (const PageStopped& stopped) {
       error = stopped.what();
       pastLimits_ = !stopped.interrupted();
