@@ -86,6 +86,30 @@ void EntityPainter::stroke(graphics::BezierPath path, const Ink& ink, const Line
 }
 
 void EntityPainter::queue(graphics::BezierPath path, const graphics::Color& color) {
+  if (path.elements().size() <= kMostPendingElements) return queuePiece(std::move(path), color);
+  // A stroke of more pieces than the page takes at once goes in runs of whole subpaths (each is stroked, and
+  // dashed, on its own anyway), so that the meter and a signal are looked at between them.
+  using Kind = graphics::BezierPath::Element::Kind;
+  graphics::BezierPath run;
+  const auto keep = [&] {
+    run.lineWidth = path.lineWidth, run.lineCap = path.lineCap, run.lineJoin = path.lineJoin;
+    run.dashes = path.dashes, run.dashPhase = path.dashPhase;
+    queuePiece(std::move(run), color);
+    run = {};
+  };
+  for (const graphics::BezierPath::Element& e : path.elements()) {
+    if (e.kind == Kind::moveTo && run.elements().size() >= kMostPendingElements) keep();
+    switch (e.kind) {
+      case Kind::moveTo: run.moveTo(e.points[0]); break;
+      case Kind::lineTo: run.lineTo(e.points[0]); break;
+      case Kind::curveTo: run.curveTo(e.points[2], e.points[0], e.points[1]); break;
+      case Kind::close: run.close(); break;
+    }
+  }
+  if (!run.isEmpty()) keep();
+}
+
+void EntityPainter::queuePiece(graphics::BezierPath path, const graphics::Color& color) {
   const double dashes = dashesDrawn(path);
   charge(path, Work::segment, dashes);
   if (!pending_.isEmpty() && pending_.elements().size() < kMostPendingElements &&
