@@ -218,7 +218,8 @@ def print_hostile(cadhost, folder, limit):
         latency, left = signal_latency(cadhost, path, layout, folder, min(max(seconds / 2, 0.5), 20))
         print("| %s | %d | %.1f s | %.2f GB | %s | %s | %s |" % (
             name, len(content), cpu, peak * 1024 / 1e9, outcome.replace("|", "/"),
-            "ended before" if latency is None else "%.2f s" % latency, ", ".join(left) or "nothing"))
+            "finished first" if latency is None else "%.2f s" % latency,
+            "-" if latency is None else ", ".join(left) or "nothing"))
         sys.stdout.flush()
     print("(CPU and peak memory of the whole plot; SIGTERM sent halfway through another, and the time until cadhost"
           " ended)")
