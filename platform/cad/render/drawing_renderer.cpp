@@ -1,5 +1,7 @@
 #include "cad/render/drawing_renderer.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "cad/command_line.h"
@@ -42,8 +44,19 @@ void tellLeftOut(const LeftOut& left) {
 
 }  // namespace
 
+DrawingRenderer::DrawingRenderer() : limits_(defaultPageLimits()) {
+  if (const char* given = std::getenv("QUODL_TEST_PAGE_LIMITS")) {
+    if (std::optional<PageLimits> limits = pageLimitsFrom(given)) {
+      limits_ = *limits;
+    } else {
+      std::fprintf(stderr, "cadhost: QUODL_TEST_PAGE_LIMITS is not WORK,BYTES[,PAUSE_AT]; the default limits hold\n");
+    }
+  }
+}
+
 bool DrawingRenderer::renderPage(const Database& db, ObjectId layoutId, const PlotSettings& validated,
                                  const PageTarget& target, std::string& error) {
+  pastLimits_ = false;
   // However a drawing slipped past the bounds at open, a page that needs more memory than there is fails as
   // a page, with its reason; the host goes on.
   try {
@@ -95,8 +108,11 @@ bool DrawingRenderer::drawPage(const Database& db, ObjectId layoutId, const Plot
     try {
       scene.drawSpace(space, toSheet, {visible.minX(), visible.minY(), visible.maxX(), visible.maxY()},
                       !layout->modelType());
+      // A page smaller than one poll's work is held to its limits too.
+      meter.poll();
     } catch (const PageStopped& stopped) {
       error = stopped.what();
+      pastLimits_ = !stopped.interrupted();
       return false;
     }
     tellLeftOut(scene.leftOut());

@@ -14,14 +14,20 @@ namespace cad::render {
 
 class DrawingRenderer final : public PageRenderer {
  public:
+  // Test hook: QUODL_TEST_PAGE_LIMITS, when set, gives the pages' limits (see pageLimitsFrom), so that tests
+  // reach them, or pause a plot at a known point, with small drawings.
+  DrawingRenderer();
+  explicit DrawingRenderer(PageLimits limits) : limits_(limits) {}
   bool renderPage(const Database& db, ObjectId layout, const PlotSettings& validated, const PageTarget& target,
                   std::string& error) override;
+  bool lastFailureRecurs() const override { return pastLimits_; }
 
  private:
   bool drawPage(const Database& db, ObjectId layout, const PlotSettings& validated, const PageTarget& target,
                 std::string& error);
   SpaceIndexCache indexes_;
-  PageLimits limits_ = defaultPageLimits();
+  PageLimits limits_;
+  bool pastLimits_ = false;
 };
 
 // Makes the publish engine draw through a DrawingRenderer.

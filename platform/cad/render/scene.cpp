@@ -107,6 +107,7 @@ void Scene::drawSpace(ObjectId recordId, const AffineTransform& toSheet, const B
 }
 
 void Scene::drawEntity(const Entity& entity, const Frame& frame, bool paperSpace) {
+  chargeWork(Work::entity, 1);
   if (entity.isErased() || !entity.properties.visible) return;
   auto* own = dynamic_cast<const LayerTableRecord*>(db_.objectAt(entity.layerId()));
   const LayerTableRecord* effective = effectiveLayer(db_, entity, frame.inherited);
@@ -134,6 +135,7 @@ void Scene::drawEntity(const Entity& entity, const Frame& frame, bool paperSpace
       };
       const auto apart = [](graphics::Point a, graphics::Point b) { return std::hypot(a.x - b.x, a.y - b.y); };
       int rows = std::max(reference->rows, 1), columns = std::max(reference->columns, 1);
+      if (drawsNothing(reference->blockTableRecord())) rows = columns = 0;
       if (rows > 1 || columns > 1) {
         const graphics::Point first = origin(0, 0);
         if (columns > 1 && apart(first, origin(0, columns - 1)) <= kSheetFlatness) columns = 1;
@@ -168,6 +170,27 @@ void Scene::drawEntity(const Entity& entity, const Frame& frame, bool paperSpace
     meter->drawing(kindName(entity), effective != nullptr ? &effective->name : nullptr, frame.block);
   }
   painter_.draw(entity, look, {frame.toSheet, frame.linetypeUnit, frame.viewHeight});
+}
+
+bool Scene::drawsNothing(ObjectId block) {
+  if (auto known = drawsNothing_.find(block); known != drawsNothing_.end()) return known->second;
+  // Looked at once a page; a block inside itself draws, as far as this is concerned, until it is known.
+  drawsNothing_[block] = false;
+  auto* record = dynamic_cast<const BlockTableRecord*>(db_.objectAt(block));
+  bool nothing = record != nullptr;
+  for (std::size_t i = 0; nothing && record != nullptr && i < record->entityIds.size(); ++i) {
+    chargeWork(Work::entity, 1);
+    auto* entity = dynamic_cast<const Entity*>(db_.objectAt(record->entityIds[i]));
+    if (entity == nullptr || entity->isErased() || !entity->properties.visible) continue;
+    if (auto* definition = AttributeDefinition::cast(entity)) {
+      nothing = !definition->constant;
+    } else if (auto* reference = dynamic_cast<const BlockReference*>(entity)) {
+      nothing = reference->attributes.empty() && drawsNothing(reference->blockTableRecord());
+    } else {
+      nothing = false;
+    }
+  }
+  return drawsNothing_[block] = nothing;
 }
 
 void Scene::drawBlock(ObjectId block, const AffineTransform& blockToOwner, const Frame& frame,

@@ -5,6 +5,7 @@
 // their rectangles.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/object_id.h"
@@ -46,6 +47,9 @@ class Scene {
   static bool shows(const LayerTableRecord* own, const LayerTableRecord* effective);
   // Ends the page (PageStopped) once an interrupting signal has come.
   static void stopIfInterrupted();
+  // Whether a block draws nothing wherever it is placed (it holds only attribute definitions, which show in
+  // the references' attributes, and blocks of that kind): an array of it is not walked cell by cell.
+  bool drawsNothing(ObjectId block);
 
   graphics::GraphicsContext& context_;
   const Database& db_;
@@ -56,6 +60,7 @@ class Scene {
   bool paperLinetypes_ = true;     // model space in viewports takes paper-space linetype scaling
   std::vector<ObjectId> drawing_;  // blocks being drawn, outermost first: a block inside itself stops
   graphics::AffineTransform paperToSheet_;
+  std::unordered_map<ObjectId, bool> drawsNothing_;  // blocks looked at, and whether they draw nothing
 };
 
 }  // namespace cad::render

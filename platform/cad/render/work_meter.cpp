@@ -1,6 +1,9 @@
 #include "cad/render/work_meter.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <unordered_map>
 
 #include "cad/interruption.h"
@@ -13,29 +16,38 @@ thread_local WorkMeter* gCurrent = nullptr;
 
 constexpr std::size_t kinds = static_cast<std::size_t>(Work::count);
 
-// Work units a thing of each kind costs beside a segment put into the page.
+// Work units a thing of each kind costs: microseconds of CPU on the machine the limits were set on (a release
+// build; bench/plot_bounds measures every family). A line entity is about 6 us: an entity and a segment and a half.
 constexpr double kWeights[kinds] = {
-    1,     // segment
-    0.2,   // point
-    1,     // dash
-    0.5,   // hatchLine
-    0.02,  // edgeTest
-    3,     // glyph
-    0.3,   // fillPoint
-    0.05,  // arrayCell
+    3,      // segment: the page records, strokes for its extent and writes it
+    0.25,   // curve: a piece of a flattened curve (a sheet-size curve is cut into dozens)
+    0.05,   // point
+    0.5,    // dash: the page's stroker makes each one
+    0.5,    // hatchLine
+    0.005,  // edgeTest
+    1,      // glyph
+    50,     // colorGlyph: its picture decoded, scaled and written
+    3,      // fillPoint
+    600,    // shading
+    0.1,    // arrayCell
+    1.4,    // entity
 };
 
-// Bytes the page keeps of each until it is written: a path's element and its points as the PDF surface holds
-// them, a glyph placed; a test or a visit keeps nothing.
+// Bytes the page keeps of each until it is written (its recording of the page), measured as peak memory over
+// the things drawn; a test, a visit or a point computed on the way keeps nothing.
 constexpr std::size_t kBytes[kinds] = {
-    48,  // segment
-    0,   // point
-    96,  // dash: its move and its line
-    0,   // hatchLine
-    0,   // edgeTest
-    64,  // glyph
-    32,  // fillPoint
-    0,   // arrayCell
+    32,     // segment
+    0,      // curve
+    0,      // point
+    0,      // dash: the stroke keeps its pattern, not its dashes
+    0,      // hatchLine
+    0,      // edgeTest
+    56,     // glyph
+    12000,  // colorGlyph
+    32,     // fillPoint
+    19000,  // shading
+    0,      // arrayCell
+    0,      // entity
 };
 
 }  // namespace
@@ -51,9 +63,24 @@ struct WorkMeter::Attribution {
 std::size_t heldBytes(Work kind) { return kBytes[static_cast<std::size_t>(kind)]; }
 
 PageLimits defaultPageLimits() {
+  // Half a minute of this machine's time, and a gigabyte held (the drawing, the fonts and what the page does
+  // with what it holds stay below another).
   PageLimits limits;
-  limits.work = 4e8;
+  limits.work = 3e7;
   limits.memory = std::size_t{1} << 30;
+  return limits;
+}
+
+std::optional<PageLimits> pageLimitsFrom(const char* text) {
+  PageLimits limits = defaultPageLimits();
+  if (text == nullptr || *text == 0) return limits;
+  double work = 0, memory = 0, pauseAt = 0;
+  int used = 0;
+  const int read = std::sscanf(text, "%lf,%lf%n,%lf%n", &work, &memory, &used, &pauseAt, &used);
+  if (read < 2 || text[used] != 0 || !(work > 0) || !(memory > 0) || !(pauseAt >= 0)) return std::nullopt;
+  limits.work = work;
+  limits.memory = static_cast<std::size_t>(memory);
+  limits.pauseAt = read == 3 ? pauseAt : 0;
   return limits;
 }
 
@@ -89,9 +116,17 @@ void WorkMeter::drawing(const char* kind, const std::wstring* layer, const std::
 
 void WorkMeter::poll() {
   sincePoll_ = 0;
+  if (limits_.pauseAt > 0 && work_ >= limits_.pauseAt) pauseForSignal();
   if (interruptionSignal() != 0) stop(true, nullptr);
   if (work_ > limits_.work) stop(false, "more drawing than one page may take");
   if (held_ > static_cast<double>(limits_.memory)) stop(false, "more memory than one page may hold");
+}
+
+void WorkMeter::pauseForSignal() {
+  limits_.pauseAt = 0;
+  std::fprintf(stderr, "Page meter: paused at %.0f units of work\n", work_);
+  std::fflush(stderr);
+  while (interruptionSignal() == 0) ::usleep(1000);
 }
 
 void WorkMeter::stop(bool interrupted, const char* what) {

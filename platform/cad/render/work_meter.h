@@ -10,21 +10,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace cad::render {
 
-// What one thing produced or tested costs, in work units. A unit is about what stroking one short segment into
-// the page costs; the figures beside it come from bench/plot_bounds.
+// What one thing produced or tested costs, in work units. A unit is about a microsecond of this machine's time
+// (the figures come from bench/plot_bounds and are set in work_meter.cpp).
 enum class Work : std::uint8_t {
-  segment,    // a line or curve piece of a path, as it is put into the page
-  point,      // a point computed for a path (flattened curves, sampled splines, wide polylines)
-  dash,       // a dash of a linetype or a hatch pattern
-  hatchLine,  // a pattern line laid across a hatch's boundary
-  edgeTest,   // a boundary edge tested against a pattern line
-  glyph,      // a glyph shaped and placed
-  fillPoint,  // a point of a filled outline
-  arrayCell,  // a cell of an array visited
+  segment,     // an element of a path stroked into the page (a curve counts as two)
+  curve,       // a piece the page cuts a curve into to stroke it
+  point,       // a point computed for a path (flattened curves, sampled splines, wide polylines)
+  dash,        // a dash of a linetype or a hatch pattern
+  hatchLine,   // a pattern line laid across a hatch's boundary
+  edgeTest,    // a boundary edge tested against a pattern line
+  glyph,       // a glyph shaped and placed
+  colorGlyph,  // a colour glyph (an emoji's picture) written into the page
+  fillPoint,   // an element of a filled outline
+  shading,     // a gradient fill: a shading of its own in the page
+  arrayCell,   // a cell of an array visited
+  entity,      // an entity looked at, its layer and look found
   count
 };
 
@@ -46,10 +51,16 @@ class PageStopped : public std::exception {
 struct PageLimits {
   double work = 0;          // work units a page may take
   std::size_t memory = 0;   // bytes a page may hold until it is written
+  // Test hook: the first poll past this much work (0: never) says so on standard error and waits there for an
+  // interrupting signal, so that a test can signal a plot at a known point inside it.
+  double pauseAt = 0;
 };
 
 // The limits every page is held to: well within a minute of drawing and 2 GB on the machines the host runs on.
 PageLimits defaultPageLimits();
+// The default limits, or, as a test hook, those the text gives: "WORK,BYTES[,PAUSE_AT]" (nullopt when the text
+// is not of that form).
+std::optional<PageLimits> pageLimitsFrom(const char* text);
 
 class WorkMeter {
  public:
@@ -82,10 +93,11 @@ class WorkMeter {
   static WorkMeter* current();
 
   // Work between two polls: a few milliseconds at most on a slow machine.
-  static constexpr double kPollEvery = 20000;
+  static constexpr double kPollEvery = 2000;
 
  private:
   [[noreturn]] void stop(bool interrupted, const char* what);
+  void pauseForSignal();
   void settle();
 
   PageLimits limits_;
