@@ -202,8 +202,11 @@ void PdfTextFonts::addLayout(PangoLayout* layout, Point origin, std::vector<Glyp
       }
       if (font == nullptr || boxes) {
         run.font_ = kWhole;
+        // The run keeps its own characters only: a long text breaks into many such runs (missing emoji between
+        // ones a font has), and each holding the whole text costs its square.
         run.pangoRun_ = pango_glyph_item_copy(item);
-        run.pangoText_ = text;
+        run.pangoText_.assign(text + item->item->offset, static_cast<std::size_t>(item->item->length));
+        run.pangoRun_->item->offset = 0;
         runs.push_back(std::move(run));
         continue;
       }
