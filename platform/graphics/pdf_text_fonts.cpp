@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb-subset.h>
+#include <hb-ot.h>
 #include <hb.h>
 #include <pango/pangofc-font.h>
 
@@ -118,6 +119,13 @@ bool drawsOutlinesAsTheyAre(PangoFont* font, cairo_scaled_font_t* scaled) {
   return coordinates == 0;
 }
 
+// A colour font's glyphs are pictures its outlines (if any) do not show: a subset of its outline tables would lose
+// them. Cairo draws them, writing each glyph once into the document's own subset of the font.
+bool isColourFont(PangoFont* font) {
+  hb_face_t* face = hb_font_get_face(pango_font_get_hb_font(font));
+  return hb_ot_color_has_layers(face) || hb_ot_color_has_png(face) || hb_ot_color_has_svg(face);
+}
+
 }  // namespace
 
 struct PdfTextFonts::Font {
@@ -200,7 +208,7 @@ void PdfTextFonts::addLayout(PangoLayout* layout, Point origin, std::vector<Glyp
         const PangoGlyph glyph = glyphs->glyphs[i].glyph;
         if ((glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0 && glyph != (0x20 | PANGO_GLYPH_UNKNOWN_FLAG)) boxes = true;
       }
-      if (font == nullptr || boxes) {
+      if (font == nullptr || boxes || isColourFont(font)) {
         run.font_ = kWhole;
         // The run keeps its own characters only: a long text breaks into many such runs (missing emoji between
         // ones a font has), and each holding the whole text costs its square.

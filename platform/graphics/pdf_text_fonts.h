@@ -35,7 +35,7 @@ class GlyphRun {
   std::string text_;                       // the characters the glyphs stand for
   std::vector<cairo_text_cluster_t> clusters_;
   cairo_text_cluster_flags_t clusterFlags_ = cairo_text_cluster_flags_t(0);
-  // A run holding glyphs no font has (drawn as boxes) is drawn by Pango itself.
+  // A run holding glyphs no font has (drawn as boxes), or a colour font's glyphs, is drawn by Pango itself.
   PangoGlyphItem* pangoRun_ = nullptr;
   std::string pangoText_;
 };

@@ -74,6 +74,9 @@ std::vector<Line> lines() {
       {"مرحبا بالعالم 12", false, plain, {0, 60}},             // right to left, in a fallback font
       {"cafe\xCC\x81 \xEF\xAC\x81le", false, plain, {0, 90}},  // a combining accent and a ligature
       {"\xEE\x80\x80 box", false, plain, {0, 120}},            // a character no font has: drawn as a box
+      // a row of pictographs no font has, and one a font has, between them
+      {"\xF0\x9F\x9A\xAA\xF0\x9F\x9A\xAA\xF0\x9F\x9A\xAA\xF0\x9F\x98\x80\xF0\x9F\x9A\xAA\xF0\x9F\x9A\xAA door", false,
+       plain, {0, 150}},
       {"走廊 STAIR 2", false, turned, {0, 0}},
       {"配电室 DOOR D-12", false, narrowed, {0, 0}},
   };
