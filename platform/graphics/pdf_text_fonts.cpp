@@ -278,11 +278,11 @@ void PdfTextFonts::makeSubsets() {
   }
 }
 
-void PdfTextFonts::draw(cairo_t* cr, const GlyphRun& run) const {
+void PdfTextFonts::draw(cairo_t* cr, const GlyphRun& run, Point offset) const {
   // The line starts where cairo puts its current point, which it keeps to 1/256 of a device unit, as when Pango
   // draws the line from there itself.
   double x0 = 0, y0 = 0;
-  cairo_move_to(cr, run.origin_.x, run.origin_.y);
+  cairo_move_to(cr, run.origin_.x + offset.x, run.origin_.y + offset.y);
   cairo_get_current_point(cr, &x0, &y0);
   const double baseX = x0 + run.base_.x, baseY = y0 + run.base_.y;
   if (run.pangoRun_ != nullptr) {

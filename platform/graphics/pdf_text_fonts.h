@@ -53,8 +53,8 @@ class PdfTextFonts {
   // Makes each font's subset of the glyphs noted; runs added later are not drawn. A font that cannot be cut
   // down is drawn whole, as Pango draws it.
   void makeSubsets();
-  // Draws the run in the current transform and source.
-  void draw(cairo_t* cr, const GlyphRun& run) const;
+  // Draws the run in the current transform and source, its line's corner moved by `offset`.
+  void draw(cairo_t* cr, const GlyphRun& run, Point offset = {}) const;
 
  private:
   struct Font;
