@@ -59,6 +59,10 @@ struct CairoContext::Impl {
   // block's text at each insertion) is laid out once. Let go of when it grows large; lines drawn keep theirs.
   std::unordered_map<std::string, PdfDrawingList::ShapedLine> shaped;
   std::size_t shapedBytes = 0;
+  // Glyphs placed so far that cairo will draw as paths and pictures (a box: its frame and the character's code
+  // in small glyphs), and what cairo holds for each while it writes the page (measured: about 1.5 KB).
+  double pictureGlyphs = 0;
+  static constexpr double kPictureGlyphBytes = 1536;
 
   PdfDrawingList::ShapedLine shapedLine(const std::string& text, const Font& font) {
     std::string key;
@@ -162,6 +166,8 @@ std::string CairoContext::writePNG(const std::string& path) const {
   return written.ok ? std::string() : written.error;
 }
 
+double CairoContext::pictureGlyphBytes() const { return impl_->pictureGlyphs * Impl::kPictureGlyphBytes; }
+
 void CairoContext::newPage() {
   if (impl_->isPdf && impl_->live()) impl_->drawing.newPage();
 }
@@ -255,6 +261,7 @@ void CairoContext::onText(const TextDraw& text) {
     PdfDrawingList::Text drawn{m, text.clipped, text.rect.width(), text.rect.height(), text.attributes.color, {}};
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
       drawn.lines.push_back({impl_->shapedLine(text.lines[i], text.attributes.font), text.lineOrigins[i]});
+      for (const GlyphRun& run : *drawn.lines.back().runs) impl_->pictureGlyphs += run.pictureGlyphs();
     }
     impl_->drawing.text(std::move(drawn));
     return;

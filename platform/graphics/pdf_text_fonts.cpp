@@ -166,6 +166,8 @@ GlyphRun::~GlyphRun() {
   if (pangoRun_ != nullptr) pango_glyph_item_free(pangoRun_);
 }
 
+int GlyphRun::pictureGlyphs() const { return pangoRun_ != nullptr ? pangoRun_->glyphs->num_glyphs : 0; }
+
 PdfTextFonts::PdfTextFonts() = default;
 PdfTextFonts::~PdfTextFonts() = default;
 

@@ -25,6 +25,10 @@ class GlyphRun {
   GlyphRun& operator=(GlyphRun&&) noexcept;
   ~GlyphRun();
 
+  // Glyphs Pango draws itself (boxes for characters no font has, a colour font's glyphs): each is drawn as
+  // paths and pictures of its own wherever it is placed, not as a font's glyph.
+  int pictureGlyphs() const;
+
  private:
   friend class PdfTextFonts;
   std::size_t font_ = 0;                   // the document font it draws with

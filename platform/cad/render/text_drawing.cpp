@@ -36,6 +36,22 @@ void pollMeter() {
   if (WorkMeter* meter = WorkMeter::current()) meter->poll();
 }
 
+// Charges the page for what a piece of text placed in the context holds there beyond its glyphs.
+class HeldPictures {
+ public:
+  explicit HeldPictures(const graphics::GraphicsContext& context)
+      : context_(context), before_(context.pictureGlyphBytes()) {}
+  void charge() {
+    const double now = context_.pictureGlyphBytes();
+    if (WorkMeter* meter = WorkMeter::current(); meter != nullptr && now != before_) meter->hold(now - before_);
+    before_ = now;
+  }
+
+ private:
+  const graphics::GraphicsContext& context_;
+  double before_;
+};
+
 // Restores the context's state however drawing ends (a page stopped between pieces, too).
 class SavedState {
  public:
@@ -125,11 +141,13 @@ void TextPainter::drawGlyphs(const std::string& text, const AffineTransform& gly
   const graphics::TextAttributes attributes{font, color, {}};
   // The point is the line's lower-left corner; the baseline stands the font's descent above it.
   const double bottom = -font.descent();
+  HeldPictures pictures(context_);
   if (text.size() <= kPieceBytes) {
     chargeWork(Work::glyph, characters(text));
     SavedState saved(context_);
     context_.concat(glyphsToSheet);
     context_.drawString(text, graphics::Point{0, bottom}, attributes);
+    pictures.charge();
     return;
   }
   // Pieces follow each other in the line's direction, each where the whole line would put it.
@@ -149,6 +167,7 @@ void TextPainter::drawGlyphs(const std::string& text, const AffineTransform& gly
     chargeWork(Work::glyph, characters(pieces.pieces[i]));
     if (pieces.rightToLeft) x -= widths[i];
     context_.drawString(std::string(pieces.pieces[i]), graphics::Point{x, bottom}, attributes);
+    pictures.charge();
     if (!pieces.rightToLeft) x += widths[i];
   }
 }
