@@ -8,6 +8,7 @@
 #include "cad/render/text_drawing.h"
 #include "cad/render/work_meter.h"
 #include "foundation/text.h"
+#include "graphics/cairo_context.h"
 #include "graphics/recording_context.h"
 #include "render_fixture.h"
 
@@ -231,6 +232,43 @@ TEST(LongTexts, AreDrawnInPiecesThatMakeTheTextAndThatThePageMayStopBetween) {
   EXPECT_TRUE(stoppedInside) << stopped.texts().size() << " of " << count << " pieces drawn";
   EXPECT_GT(stopped.texts().size(), 0u);
   EXPECT_EQ(stopped.stateDepth(), 0u);  // the text's state is given back however it ends
+}
+
+// A character no font has is drawn as a box of paths and small glyphs at every use, which a PDF holds until it
+// is written: far more than a font's glyph, and the page's memory counts it.
+TEST(LongTexts, GlyphsDrawnAsBoxesCountTowardsThePagesMemory) {
+  TempFolder folder("quodl-text-boxes");
+  const struct {
+    const char* name;
+    std::wstring shown;
+    bool stops;
+  } texts[] = {
+      {"letters", std::wstring(2000, L'W'), false},
+      {"doors no font has", [] {
+         std::wstring doors;
+         for (int i = 0; i < 2000; ++i) doors += L"\U0001F6AA";
+         return doors;
+       }(), true},
+  };
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.name);
+    auto pdf = graphics::CairoContext::pdf(folder / "boxes.pdf", 420, 297);
+    ASSERT_TRUE(pdf);
+    cad::Text text;
+    text.contents = t.shown;
+    cad::render::PageLimits limits = cad::render::defaultPageLimits();
+    limits.memory = 1'000'000;
+    cad::render::WorkMeter meter(limits);
+    bool stopped = false;
+    try {
+      cad::render::TextPainter(*pdf).drawText(text, t.shown, 2.5, {}, graphics::Color::black());
+      meter.poll();
+    } catch (const cad::render::PageStopped& stop) {
+      stopped = true;
+      EXPECT_NE(std::string(stop.what()).find("memory"), std::string::npos) << stop.what();
+    }
+    EXPECT_EQ(stopped, t.stops) << meter.held() << " bytes held";
+  }
 }
 
 }  // namespace
