@@ -194,7 +194,8 @@ void EntityPainter::drawHatch(const Hatch& hatch, const Look& look, const Ink& i
     return;
   }
   graphics::BezierPath pattern;
-  if (patternPath(hatch, state.toSheet, kMostPatternDashes, pattern)) {
+  const graphics::Rect window = context_.clipBoundingBox();
+  if (patternPath(hatch, state.toSheet, kMostPatternDashes, pattern, &window)) {
     stroke(std::move(pattern), ink, nullptr, dashUnit);
     return;
   }
