@@ -269,7 +269,12 @@ void wideSegment(const PlaneVertex& a, const PlaneVertex& b, const PlaneMap& map
     const double sweep = a.bulge > 0 ? arc.sweep : -arc.sweep;
     const Point u = map.sheet().vector({r + wide, 0, 0}), v = map.sheet().vector({0, r + wide, 0});
     const double onSheet = std::max(std::hypot(u.x, u.y), std::hypot(v.x, v.y));
-    const double pieces = std::ceil(std::fabs(sweep) / pieceTurn(onSheet) - 1e-9);
+    // A side whose width changes strays from its cubics more than a circle does, with the fourth power of the
+    // turn: about ρ′·h⁴/50 at most, ρ′ its change of radius with the turn (more where the side nears the centre).
+    const double widening = std::fabs(w1 - w0) / std::fabs(sweep) * onSheet / (r + wide);
+    double turn = pieceTurn(onSheet);
+    if (widening > 0) turn = std::min(turn, std::pow(kSheetFlatness * 50 / widening, 0.25));
+    const double pieces = std::ceil(std::fabs(sweep) / turn - 1e-9);
     const int steps = std::clamp(std::isfinite(pieces) ? static_cast<int>(std::min(pieces, 1e6)) : 1, 1, kMostWidePieces);
     const double step = sweep / steps, k = 4.0 / 3.0 * std::tan(step / 4);
     // Outward from the centre is to the right of a counter-clockwise run. A side runs at c + ρ(t)·(cos t, sin t),

@@ -14,6 +14,7 @@
 #include "cad/render/linetypes.h"
 #include "cad/render/plan_paths.h"
 #include "cad/render/text_codes.h"
+#include "cad/render/work_meter.h"
 #include "cad/solid_entities.h"
 
 namespace cad::render {
@@ -41,20 +42,27 @@ void EntityPainter::stroke(graphics::BezierPath path, const Ink& ink, const Line
   path.lineWidth = ink.width;
   path.lineCap = graphics::LineCap::round;
   path.lineJoin = graphics::LineJoin::round;
-  if (linetype != nullptr) {
-    applyLinetype(path, linetype->dashes, dashUnit);
-    const double dashes = dashesDrawn(path);
-    // Past the most dashes an entity draws, its pattern is drawn as the continuous line it reads as.
-    if (dashes > kMostLinetypeDashes) {
-      path.dashes.clear();
-      path.dashPhase = 0;
-      ++leftOut_.denseLinetypes;
-    } else if (dashes > kMostPendingDashes) {
-      for (graphics::BezierPath& piece : splitDashes(path, kMostPendingDashes)) queue(std::move(piece), ink.color);
-      return;
-    }
+  if (linetype != nullptr) applyLinetype(path, linetype->dashes, dashUnit);
+  if (path.dashes.empty()) {
+    queue(std::move(path), ink.color);
+    return;
   }
-  queue(std::move(path), ink.color);
+  // The dashes counted and drawn are those near the part of the sheet that shows. Past the most an entity draws,
+  // its pattern is drawn as the continuous line it reads as.
+  ShownDashes shown = shownDashes(std::move(path), context_.clipBoundingBox());
+  const bool dense = shown.dashes > kMostLinetypeDashes;
+  if (dense) ++leftOut_.denseLinetypes;
+  else chargeWork(Work::dash, shown.dashes);
+  for (graphics::BezierPath& piece : shown.pieces) {
+    if (dense) {
+      piece.dashes.clear();
+      piece.dashPhase = 0;
+    } else if (dashesDrawn(piece) > kMostPendingDashes) {
+      for (graphics::BezierPath& part : splitDashes(piece, kMostPendingDashes)) queue(std::move(part), ink.color);
+      continue;
+    }
+    queue(std::move(piece), ink.color);
+  }
 }
 
 void EntityPainter::queue(graphics::BezierPath path, const graphics::Color& color) {
