@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "cad/curve_entities.h"
+#include "cad/database.h"
+#include "cad/drawn_work.h"
+#include "cad/dxf_reader.h"
 #include "cad/entities.h"
 #include "cad/extents_outline.h"
 #include "cad/render/curve_paths.h"
@@ -395,6 +398,48 @@ TEST(PatternGeometry, AHatchIsChargedToThePagesMeter) {
   BezierPath stopped;
   EXPECT_THROW(patternPath(*hatch, toSheet, 10000000, stopped), PageStopped);
   EXPECT_LT(stopped.elements().size(), path.elements().size());
+}
+
+}  // namespace
+
+namespace {
+
+// The open budget counts the dashes of a model line seen through a viewport as the page draws them: sized on
+// paper where $PSLTSCALE says so, along no more of the line than the viewport shows.
+TEST(PatternGeometry, DashesSizedOnPaperAreCountedOnPaper) {
+  const auto drawing = [](int psltscale) {
+    return "0\nSECTION\n2\nHEADER\n9\n$PSLTSCALE\n70\n" + std::to_string(psltscale) +
+           "\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n70\n1\n0\nLTYPE\n2\nHALF\n70\n0\n3\nhalf\n72\n65\n"
+           "73\n2\n40\n1.0\n49\n0.5\n49\n-0.5\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n6\nHALF\n"
+           "10\n0\n20\n0\n11\n1\n21\n0\n0\nENDSEC\n0\nEOF\n";
+  };
+  struct Case {
+    int psltscale;
+    double zoom, span;
+    double dashes;  // beyond the two a unit line draws in model units
+  };
+  const Case cases[] = {
+      {1, 28000, 488, 489 - 2},  // a dash a paper unit along the 488 units the viewport shows
+      {1, 100, 488, 101 - 2},    // the whole line shows: 100 paper units of it
+      {1, 0.5, 488, 0},          // smaller on paper than in the model: no more than counted
+      {0, 28000, 488, 0},        // sized in the model: counted there
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zoom);
+    cad::DxfReadResult read = cad::readDxfText(drawing(c.psltscale));
+    ASSERT_TRUE(read.database) << read.error;
+    const cad::Database& db = *read.database;
+    auto* model = dynamic_cast<const cad::BlockTableRecord*>(db.objectAt(db.modelSpaceId()));
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->entityIds.size(), 1u);
+    auto* line = cad::Entity::cast(db.objectAt(model->entityIds[0]));
+    ASSERT_NE(line, nullptr);
+    const cad::WorkCounter counter(db);
+    double length = 0;
+    cad::drawnWork(*line, &counter, &length);
+    EXPECT_DOUBLE_EQ(length, 1);
+    EXPECT_NEAR(counter.paperDashWork(*line, length, c.zoom, c.span), cad::kLinetypeDashWork * c.dashes, 1e-9);
+  }
 }
 
 }  // namespace
