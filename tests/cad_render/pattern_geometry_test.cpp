@@ -99,6 +99,21 @@ TEST(PatternGeometry, APatternBasedFarAwayLaysTheLinesOfItsNearBase) {
     EXPECT_GT(segmentsOf(near).size(), 10u);
     expectSameSegments(segmentsOf(far), segmentsOf(near), 1e-9);
   }
+  // Against the definition: the line through base + k·offset has its pattern start there. From the far base of
+  // the last case, the line at y = 3j − 1 starts at x = 0.5 + 0.5j (whole periods of 3 aside): its dashes start
+  // there, its dots 1.5 on.
+  BezierPath far;
+  ASSERT_TRUE(patternPath(*hatchOf(square, 0, {-1e17, -1e17}, {0.5, 3}, {1, -0.5, 0, -1.5}), {}, 1000000, far));
+  std::size_t checked = 0;
+  for (const Segment& s : segmentsOf(far)) {
+    if (s.a.x <= 1e-9 || std::fabs(s.a.x - 20) < 1e-9) continue;  // cut by the boundary
+    const double j = (s.a.y + 1) / 3;
+    ASSERT_NEAR(j, std::round(j), 1e-9);
+    const bool dot = s.a.x == s.b.x;
+    EXPECT_NEAR(std::remainder(s.a.x - (0.5 + 0.5 * j) - (dot ? 1.5 : 0), 3), 0, 1e-9) << s.a.x << ", " << s.a.y;
+    ++checked;
+  }
+  EXPECT_GT(checked, 100u);
   // Turned lines from a base far off: as many lines as the boundary spans, and no dash outside it.
   BezierPath turned;
   ASSERT_TRUE(patternPath(*hatchOf(square, 45, {1e17, -3e17}, {-1, 1}, {0.5, -0.25}), {}, 1000000, turned));

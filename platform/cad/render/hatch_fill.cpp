@@ -111,12 +111,11 @@ bool patternPath(const Hatch& hatch, const AffineTransform& toSheet, std::size_t
     const double dx = std::cos(family.angle), dy = std::sin(family.angle);
     const double nx = -dy, ny = dx;  // across the lines
     const double spacing = family.offset.x * nx + family.offset.y * ny;
-    const double shift = family.offset.x * dx + family.offset.y * dy;  // along, from one line to the next
     // Lines closer than a tenth of a point on the sheet print as a tone, not as lines.
     if (!(std::fabs(spacing) * unit >= 0.1)) return false;
     double period = 0;
     for (double d : family.dashes) period += std::fabs(d);
-    if (!std::isfinite(period) || !std::isfinite(shift)) return false;
+    if (!std::isfinite(period)) return false;
     const bool dashed = !family.dashes.empty() && period > 0;
     Point2d o;
     if (!originNear(family, {dx, dy}, spacing, dashed ? period : 0, {x0, y0}, o)) return false;
@@ -128,8 +127,9 @@ bool patternPath(const Hatch& hatch, const AffineTransform& toSheet, std::size_t
     }
     if (shows) {
       // The lines the shown part meets, too.
-      const AffineTransform back = onSheet.inverted();
-      if (!(back == AffineTransform{})) {
+      const double det = onSheet.a * onSheet.d - onSheet.b * onSheet.c;
+      if (det != 0 && std::isfinite(det)) {
+        const AffineTransform back = onSheet.inverted();
         double w0 = INFINITY, w1 = -INFINITY;
         for (const Point corner : {shows->origin, Point{shows->maxX(), shows->minY()}, Point{shows->maxX(), shows->maxY()},
                                    Point{shows->minX(), shows->maxY()}}) {
@@ -201,12 +201,11 @@ bool patternPath(const Hatch& hatch, const AffineTransform& toSheet, std::size_t
           emit(from, to);
           continue;
         }
-        // The dashes repeat every period, the line's pattern shifted by k times the offset along it.
-        const double start = shift * kd;
-        const double p0 = std::floor((from - start) / period), p1 = std::ceil((to - start) / period) - 1;
+        // The dashes repeat every period from the line's origin, which the offset moves along from line to line.
+        const double p0 = std::floor(from / period), p1 = std::ceil(to / period) - 1;
         if (!(p1 - p0 < static_cast<double>(mostDashes - std::min(dashes, mostDashes)))) return false;
         for (double p = p0; p <= p1; ++p) {
-          double t = start + p * period;
+          double t = p * period;
           for (double d : family.dashes) {
             const double a = t, b = t + std::fabs(d);
             if (d >= 0 && b >= from && a <= to) emit(std::max(a, from), d == 0 ? std::max(a, from) : std::min(b, to));
