@@ -57,7 +57,7 @@ void EntityPainter::stroke(graphics::BezierPath path, const Ink& ink, const Line
     if (dense) {
       piece.dashes.clear();
       piece.dashPhase = 0;
-    } else if (dashesDrawn(piece) > kMostPendingDashes) {
+    } else if ((shown.pieces.size() == 1 ? shown.dashes : dashesDrawn(piece)) > kMostPendingDashes) {
       for (graphics::BezierPath& part : splitDashes(piece, kMostPendingDashes)) queue(std::move(part), ink.color);
       continue;
     }
