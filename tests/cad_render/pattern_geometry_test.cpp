@@ -359,7 +359,8 @@ TEST(PatternGeometry, AWideBulgedSegmentKeepsWithinTheFlatnessInFewPieces) {
       const double rho = std::hypot(x, y);
       return std::min(std::fabs(rho - (s.r + w)), std::fabs(rho - (s.r - w))) * scale;
     };
-    for (const BezierPath::Element& e : wide.fill.elements()) {
+    ASSERT_EQ(wide.fills.size(), 1u);
+    for (const BezierPath::Element& e : wide.fills[0].elements()) {
       if (e.kind == Kind::moveTo) ++segment;
       if (e.kind == Kind::curveTo) {
         ++curves;
@@ -377,6 +378,20 @@ TEST(PatternGeometry, AWideBulgedSegmentKeepsWithinTheFlatnessInFewPieces) {
     EXPECT_LT(curves, scale < 100 ? 40u : 120u);
     EXPECT_GT(curves, 3u);
   }
+  // Many segments are filled a few thousand at a time, every one of them drawn.
+  cad::Polyline many;
+  for (int i = 0; i <= 10000; ++i) many.vertices.push_back({{i % 2 * 10.0, i * 0.01}, 1, 0.2, 0.4});
+  WidePolyline manyWide;
+  ASSERT_TRUE(widePolyline(many, {}, manyWide));
+  std::size_t outlines = 0;
+  for (const BezierPath& fill : manyWide.fills) {
+    std::size_t here = 0;
+    for (const BezierPath::Element& e : fill.elements()) here += e.kind == Kind::moveTo;
+    EXPECT_LE(here, 4096u);
+    outlines += here;
+  }
+  EXPECT_EQ(outlines, 10000u);
+  EXPECT_GT(manyWide.fills.size(), 1u);
   // Off the part of the sheet that shows, nothing is drawn; partly on, the segment is drawn.
   cad::Polyline pline;
   pline.vertices = {{{0, 0}, 1, 2, 6}, {{10, 0}, 0, 1, 1}, {{5000, 0}}};
@@ -384,12 +399,14 @@ TEST(PatternGeometry, AWideBulgedSegmentKeepsWithinTheFlatnessInFewPieces) {
   WidePolyline wide;
   ASSERT_TRUE(widePolyline(pline, {}, wide, &reach));
   std::size_t moves = 0;
-  for (const BezierPath::Element& e : wide.fill.elements()) moves += e.kind == Kind::moveTo;
+  for (const BezierPath& fill : wide.fills) {
+    for (const BezierPath::Element& e : fill.elements()) moves += e.kind == Kind::moveTo;
+  }
   EXPECT_EQ(moves, 2u);
   const graphics::Rect off{1000, 1000, 100, 100};
   WidePolyline none;
   ASSERT_TRUE(widePolyline(pline, {}, none, &off));
-  EXPECT_TRUE(none.fill.isEmpty());
+  for (const BezierPath& fill : none.fills) EXPECT_TRUE(fill.isEmpty());
 }
 
 // The pattern's lines and the edges they meet are charged to the page's meter as they are made: a page held to

@@ -238,6 +238,9 @@ void polylineOf(const std::vector<Point3d>& points, bool closed, const SheetMap&
   if (closed) out.close();
 }
 
+// Wide segments filled as one path.
+constexpr std::size_t kMostSegmentsAFill = 4096;
+
 // A wide segment's outline no piece of which is cut finer than this: a segment so large on the sheet is drawn
 // where the sheet shows, and its pieces are then far from it.
 constexpr int kMostWidePieces = 256;
@@ -386,13 +389,18 @@ bool widePolyline(const Entity& entity, const AffineTransform& toSheet, WidePoly
   }
   const std::size_t n = pline.vertices.size();
   const std::size_t segments = pline.closed ? n : n - 1;
+  std::size_t inFill = 0;  // segments in the last fill
   for (std::size_t i = 0; i < segments; ++i) {
     PlaneVertex a = pline.vertices[i];
     const PlaneVertex& b = pline.vertices[(i + 1) % n];
     if (a.startWidth == 0 && a.endWidth == 0 && pline.constantWidth > 0)
       a.startWidth = a.endWidth = pline.constantWidth;
     if (a.startWidth > 0 || a.endWidth > 0) {
-      wideSegment(a, b, map, out.fill);
+      if (out.fills.empty() || inFill++ == kMostSegmentsAFill) {
+        out.fills.emplace_back();
+        inFill = 1;
+      }
+      wideSegment(a, b, map, out.fills.back());
       continue;
     }
     out.thin.moveTo(map.point(a.pt));

@@ -120,7 +120,7 @@ void EntityPainter::draw(const Entity& entity, const Look& look, const DrawState
       wide.stroke.lineJoin = graphics::LineJoin::miter;
       queue(std::move(wide.stroke), ink.color);
     }
-    fill(wide.fill, ink);
+    for (const graphics::BezierPath& outline : wide.fills) fill(outline, ink);
     stroke(std::move(wide.thin), ink, look.linetype, dashUnit);
     return;
   }
