@@ -114,11 +114,11 @@ bool Loader::checkExpansion() {
   double largestDrawn = 0;
   auto* table = static_cast<BlockTable*>(db_->objectAt(db_->blockTableId()));
   // The work each entity of a space draws, its block's included.
-  const auto entityWork = [&](const Entity& entity) {
+  const auto entityWork = [&](const Entity& entity, double* length = nullptr) {
     double times = 1;
     const ObjectId inner = drawnBlock(entity, times);
     auto found = blocks.find(inner);
-    const double own = drawnWork(entity, &counter);
+    const double own = drawnWork(entity, &counter, length);
     return found != blocks.end() && found->second.state == Expansion::State::kDone ? own + times * found->second.drawn
                                                                                    : own;
   };
@@ -155,19 +155,26 @@ bool Loader::checkExpansion() {
       struct Drawn {
         std::optional<Extents3d> box;  // none: met by every view
         double work = 0;
+        const Entity* entity = nullptr;
+        double length = 0;  // its linetype draws along
       };
       std::vector<Drawn> drawn;
       for (ObjectId entityId : model->entityIds) {
         auto* entity = Entity::cast(db_->objectAt(entityId));
         if (entity == nullptr || entity->isErased()) continue;
         Extents3d box;
-        drawn.push_back({entity->getGeomExtents(box) == eOk ? std::optional(box) : std::nullopt, entityWork(*entity)});
+        double length = 0;
+        const double work = entityWork(*entity, &length);
+        drawn.push_back({entity->getGeomExtents(box) == eOk ? std::optional(box) : std::nullopt, work, entity, length});
       }
       for (const Viewport* viewport : viewports) {
         const std::optional<Extents3d> view = viewBox(*viewport);
         if (!view) continue;
+        // Dashes sized on paper are as many as the view's zoom makes them, along what it shows.
+        const double zoom = viewport->height() / viewport->viewHeight;
+        const double span = std::hypot(viewport->width(), viewport->height());
         for (const Drawn& d : drawn) {
-          if (!d.box || meets(*d.box, *view)) total += d.work;
+          if (!d.box || meets(*d.box, *view)) total += d.work + counter.paperDashWork(*d.entity, d.length, zoom, span);
         }
       }
     }

@@ -69,20 +69,27 @@ void EntityPainter::stroke(graphics::BezierPath path, const Ink& ink, const Line
   path.lineWidth = ink.width;
   path.lineCap = graphics::LineCap::round;
   path.lineJoin = graphics::LineJoin::round;
-  if (linetype != nullptr) {
-    applyLinetype(path, linetype->dashes, dashUnit);
-    const double dashes = dashesDrawn(path);
-    // Past the most dashes an entity draws, its pattern is drawn as the continuous line it reads as.
-    if (dashes > kMostLinetypeDashes) {
-      path.dashes.clear();
-      path.dashPhase = 0;
-      ++leftOut_.denseLinetypes;
-    } else if (dashes > kMostPendingDashes) {
-      for (graphics::BezierPath& piece : splitDashes(path, kMostPendingDashes)) queue(std::move(piece), ink.color);
-      return;
-    }
+  if (linetype != nullptr) applyLinetype(path, linetype->dashes, dashUnit);
+  if (path.dashes.empty()) {
+    queue(std::move(path), ink.color);
+    return;
   }
-  queue(std::move(path), ink.color);
+  // The dashes counted and drawn are those near the part of the sheet that shows. Past the most an entity draws,
+  // its pattern is drawn as the continuous line it reads as.
+  ShownDashes shown = shownDashes(std::move(path), context_.clipBoundingBox());
+  const bool dense = shown.dashes > kMostLinetypeDashes;
+  if (dense) ++leftOut_.denseLinetypes;
+  else chargeWork(Work::dash, shown.dashes);
+  for (graphics::BezierPath& piece : shown.pieces) {
+    if (dense) {
+      piece.dashes.clear();
+      piece.dashPhase = 0;
+    } else if ((shown.pieces.size() == 1 ? shown.dashes : dashesDrawn(piece)) > kMostPendingDashes) {
+      for (graphics::BezierPath& part : splitDashes(piece, kMostPendingDashes)) queue(std::move(part), ink.color);
+      continue;
+    }
+    queue(std::move(piece), ink.color);
+  }
 }
 
 void EntityPainter::queue(graphics::BezierPath path, const graphics::Color& color) {
@@ -166,7 +173,7 @@ void EntityPainter::draw(const Entity& entity, const Look& look, const DrawState
       wide.stroke.lineJoin = graphics::LineJoin::miter;
       queue(std::move(wide.stroke), ink.color);
     }
-    fill(wide.fill, ink);
+    for (const graphics::BezierPath& outline : wide.fills) fill(outline, ink);
     stroke(std::move(wide.thin), ink, look.linetype, dashUnit);
     return;
   }
@@ -251,7 +258,8 @@ void EntityPainter::drawHatch(const Hatch& hatch, const Look& look, const Ink& i
     return;
   }
   graphics::BezierPath pattern;
-  if (patternPath(hatch, state.toSheet, kMostPatternDashes, pattern)) {
+  const graphics::Rect window = context_.clipBoundingBox();
+  if (patternPath(hatch, state.toSheet, kMostPatternDashes, pattern, &window)) {
     stroke(std::move(pattern), ink, nullptr, dashUnit);
     return;
   }
