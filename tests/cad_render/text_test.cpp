@@ -205,10 +205,21 @@ TEST(LongTexts, AreDrawnInPiecesThatMakeTheTextAndThatThePageMayStopBetween) {
   };
 
   graphics::RecordingContext whole;
+  double wholeWork = 0;
   {
     cad::render::WorkMeter meter(cad::render::defaultPageLimits());
     cad::render::TextPainter(whole).drawText(text, shown, 2.5, {}, graphics::Color::black());
-    EXPECT_GE(meter.work(), 3.0 * static_cast<double>(shown.size()));  // every character charged as a glyph
+    wholeWork = meter.work();
+  }
+  // Every character is charged as a glyph at least; those shaped in context (Arabic, Hebrew, the door) more.
+  cad::Text latin;
+  latin.contents = std::wstring(shown.size(), L'w');
+  {
+    cad::render::WorkMeter meter(cad::render::defaultPageLimits());
+    graphics::RecordingContext plain;
+    cad::render::TextPainter(plain).drawText(latin, latin.contents, 2.5, {}, graphics::Color::black());
+    EXPECT_GE(meter.work(), static_cast<double>(shown.size()));
+    EXPECT_GT(wholeWork, 2 * meter.work());
   }
   const auto [count, drawn] = pieces(whole);
   EXPECT_GT(count, 8u);
@@ -216,7 +227,7 @@ TEST(LongTexts, AreDrawnInPiecesThatMakeTheTextAndThatThePageMayStopBetween) {
 
   graphics::RecordingContext stopped;
   cad::render::PageLimits limits = cad::render::defaultPageLimits();
-  limits.work = 3.0 * static_cast<double>(shown.size()) / 2;  // half the text's glyphs
+  limits.work = wholeWork / 2;  // half the text's glyphs
   bool stoppedInside = false;
   {
     cad::render::WorkMeter meter(limits);

@@ -78,8 +78,8 @@ void EntityPainter::stroke(graphics::BezierPath path, const Ink& ink, const Line
   // its pattern is drawn as the continuous line it reads as.
   ShownDashes shown = shownDashes(std::move(path), context_.clipBoundingBox());
   const bool dense = shown.dashes > kMostLinetypeDashes;
+  // The page is charged for the dashes of each piece as it is queued.
   if (dense) ++leftOut_.denseLinetypes;
-  else chargeWork(Work::dash, shown.dashes);
   for (graphics::BezierPath& piece : shown.pieces) {
     if (dense) {
       piece.dashes.clear();

@@ -28,8 +28,26 @@ constexpr double kLinePitch = 5.0 / 3.0;
 // for an interruption: a few milliseconds of Pango's work in any script.
 constexpr std::size_t kPieceBytes = 1024;
 
-double characters(std::string_view utf8) {
-  return static_cast<double>(std::count_if(utf8.begin(), utf8.end(), [](char b) { return (b & 0xC0) != 0x80; }));
+// Whether a character is shaped against its neighbours: right-to-left and Indic scripts, Thai and their kin,
+// pictographs. Those cost Pango about ten times a Latin or CJK character.
+bool shapedInContext(char32_t c) {
+  return (c >= 0x0590 && c < 0x1D00) || (c >= 0xA800 && c < 0xAC00) || (c >= 0xFB1D && c < 0xFF00) ||
+         (c >= 0x2600 && c < 0x2800) || c >= 0x10000;
+}
+
+// Charges the page for the glyphs of a piece of UTF-8 text.
+void chargeGlyphs(std::string_view utf8) {
+  double plain = 0, shaped = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? b : b & (0x7F >> length);
+    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) c = (c << 6) | (utf8[i + k] & 0x3F);
+    (shapedInContext(c) ? shaped : plain) += 1;
+    i += length;
+  }
+  chargeWork(Work::glyph, plain);
+  chargeWork(Work::scriptGlyph, shaped);
 }
 
 void pollMeter() {
@@ -143,7 +161,7 @@ void TextPainter::drawGlyphs(const std::string& text, const AffineTransform& gly
   const double bottom = -font.descent();
   HeldPictures pictures(context_);
   if (text.size() <= kPieceBytes) {
-    chargeWork(Work::glyph, characters(text));
+    chargeGlyphs(text);
     SavedState saved(context_);
     context_.concat(glyphsToSheet);
     context_.drawString(text, graphics::Point{0, bottom}, attributes);
@@ -164,7 +182,7 @@ void TextPainter::drawGlyphs(const std::string& text, const AffineTransform& gly
   SavedState saved(context_);
   context_.concat(glyphsToSheet);
   for (std::size_t i = 0; i < pieces.pieces.size(); ++i) {
-    chargeWork(Work::glyph, characters(pieces.pieces[i]));
+    chargeGlyphs(pieces.pieces[i]);
     if (pieces.rightToLeft) x -= widths[i];
     context_.drawString(std::string(pieces.pieces[i]), graphics::Point{x, bottom}, attributes);
     pictures.charge();

@@ -26,6 +26,7 @@ constexpr double kWeights[kinds] = {
     0.5,    // hatchLine
     0.005,  // edgeTest
     1,      // glyph
+    12,     // scriptGlyph: itemised, shaped and positioned against its neighbours
     50,     // colorGlyph: its picture decoded, scaled and written
     3,      // fillPoint
     600,    // shading
@@ -43,6 +44,7 @@ constexpr std::size_t kBytes[kinds] = {
     0,      // hatchLine
     0,      // edgeTest
     56,     // glyph
+    56,     // scriptGlyph
     12000,  // colorGlyph
     32,     // fillPoint
     19000,  // shading

@@ -25,6 +25,7 @@ enum class Work : std::uint8_t {
   hatchLine,   // a pattern line laid across a hatch's boundary
   edgeTest,    // a boundary edge tested against a pattern line
   glyph,       // a glyph shaped and placed
+  scriptGlyph, // a glyph of a script shaped in context (right to left, Indic, Thai, …) or a pictograph
   colorGlyph,  // a colour glyph (an emoji's picture) written into the page
   fillPoint,   // an element of a filled outline
   shading,     // a gradient fill: a shading of its own in the page
