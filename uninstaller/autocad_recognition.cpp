@@ -15,20 +15,38 @@ constexpr std::array<std::string_view, 3> kIdentifiers = {"com.autodesk.autocad2
                                                           "com.autodesk.autocad2027"};
 constexpr std::array<std::string_view, 3> kNames = {"autocad 2025", "autocad 2026", "autocad 2027"};
 
-bool isOneOf(const std::optional<std::string>& value, const std::array<std::string_view, 3>& texts) {
-  const std::string folded = foundation::caseFolded(foundation::trimmedWhitespace(value.value_or("")));
-  return std::find(texts.begin(), texts.end(), folded) != texts.end();
+Recognition matchOf(const std::optional<std::string>& value, const std::array<std::string_view, 3>& texts) {
+  const std::optional<std::string> folded =
+      foundation::checkedCaseFolded(foundation::trimmedWhitespace(value.value_or("")));
+  if (!folded) return Recognition::kCannotTell;
+  return std::find(texts.begin(), texts.end(), *folded) != texts.end() ? Recognition::kAutoCAD : Recognition::kOther;
 }
 
 }  // namespace
 
-bool QDLIsAutoCAD(const std::optional<std::string>& bundleIdentifier, const std::optional<std::string>& localizedName) {
-  return isOneOf(bundleIdentifier, kIdentifiers) || isOneOf(localizedName, kNames);
+Recognition recognizeAutoCAD(const std::optional<std::string>& bundleIdentifier,
+                             const std::optional<std::string>& localizedName) {
+  const Recognition byIdentifier = matchOf(bundleIdentifier, kIdentifiers);
+  if (byIdentifier == Recognition::kAutoCAD) return byIdentifier;
+  const Recognition byName = matchOf(localizedName, kNames);
+  if (byName == Recognition::kAutoCAD) return byName;
+  return byIdentifier == Recognition::kCannotTell ? byIdentifier : byName;
 }
 
-bool anyAutoCADRuns() {
+bool QDLIsAutoCAD(const std::optional<std::string>& bundleIdentifier, const std::optional<std::string>& localizedName) {
+  return recognizeAutoCAD(bundleIdentifier, localizedName) != Recognition::kOther;
+}
+
+RunningHost runningAutoCAD() {
+  RunningHost found;
   for (const toolkit::RunningApplication& application : toolkit::Workspace::shared().runningApplications()) {
-    if (QDLIsAutoCAD(application.bundleIdentifier, application.localizedName)) return true;
+    const Recognition recognition = recognizeAutoCAD(application.bundleIdentifier, application.localizedName);
+    if (recognition == Recognition::kAutoCAD) return {recognition, {}, application.processIdentifier};
+    if (recognition == Recognition::kCannotTell && found.recognition == Recognition::kOther) {
+      const std::string name = application.localizedName.value_or("");
+      found = {recognition, name.empty() ? application.bundleIdentifier.value_or("") : name,
+               application.processIdentifier};
+    }
   }
-  return false;
+  return found;
 }

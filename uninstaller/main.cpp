@@ -13,6 +13,7 @@
 #include "alert_answers.h"
 #include "autocad_recognition.h"
 #include "foundation/files.h"
+#include "foundation/format.h"
 #include "foundation/main_queue.h"
 #include "foundation/paths.h"
 #include "foundation/trash.h"
@@ -27,7 +28,9 @@ constexpr char kUsage[] = R"(Usage: quodline-uninstaller [--script FILE]
 
 Moves the plug-in's folder ~/Library/Application Support/Autodesk/ApplicationAddins/Quodline.bundle to the
 trash (restorable from it), after checking that the host does not run, that no older system-wide copy is
-installed and that the folder is the plug-in's own package, and after asking.
+installed and that the folder is the plug-in's own package, and after asking. Where the Unicode library (ICU)
+cannot be loaded, a running application whose identifier and name are not ASCII cannot be compared with the
+host's, and the uninstaller refuses.
 
 Each question is printed as one line, "Alert: TITLE — TEXT [BUTTON]…", and answered by the next line of FILE,
 or of standard input: a button's title exactly as the line shows it (the titles are Chinese only: "取消",
@@ -43,6 +46,11 @@ constexpr char kQuitTitle[] = "请先退出 AutoCAD";
 constexpr char kQuitText[] =
     "请保存图纸并完全退出所有 AutoCAD，再点继续。卸载器不会替你关闭 CAD，也不会保存或修改图纸。";
 constexpr char kQuitAction[] = "已退出 CAD，继续";
+// An application whose name needs the Unicode library to be compared, where it cannot be loaded.
+constexpr char kUndecidedTitle[] = "无法确认 AutoCAD 是否在运行";
+constexpr char kUndecidedText[] =
+    "系统缺少 Unicode 文本库（ICU），无法比较非 ASCII 的程序名称，因此无法确认正在运行的程序“%s”（进程 %d）"
+    "是否为 AutoCAD。为保护当前工作，已停止操作，未移除任何文件。请退出该程序或安装 ICU 后重试。";
 constexpr char kOlderCopyTitle[] = "检测到旧版系统级插件";
 constexpr char kOlderCopyText[] =
     "为避免漏卸载，请先用新版 PKG 覆盖安装（会停用旧副本），再运行卸载器。本次未移除任何文件。";
@@ -69,6 +77,12 @@ constexpr int kRefused = 1;
 constexpr int kBadArguments = 2;
 
 bool actionChosen(long response) { return response == toolkit::kAlertSecondButtonReturn; }
+
+// An application that cannot be told apart from the host may be the host.
+int refuseUndecided(const RunningHost& host) {
+  notice(kUndecidedTitle, foundation::format(kUndecidedText, host.undecided, host.processIdentifier));
+  return kRefused;
+}
 
 void say(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
@@ -117,7 +131,8 @@ int main(int argc, char** argv) {
   toolkit::Application::shared().activateIgnoringOtherApps(true);
 
   // Nothing is touched while the host runs: it may hold the plug-in and the user's drawings.
-  while (anyAutoCADRuns()) {
+  for (RunningHost host = runningAutoCAD(); host.recognition != Recognition::kOther; host = runningAutoCAD()) {
+    if (host.recognition == Recognition::kCannotTell) return refuseUndecided(host);
     if (!actionChosen(notice(kQuitTitle, kQuitText, kQuitAction))) return kDone;
   }
 
@@ -140,9 +155,11 @@ int main(int argc, char** argv) {
   if (!actionChosen(notice(kConfirmTitle, kConfirmText, kConfirmAction))) return kDone;
 
   // What may have changed while the question was open is checked again right before the move.
-  if (anyAutoCADRuns()) {
+  if (const RunningHost host = runningAutoCAD(); host.recognition == Recognition::kAutoCAD) {
     notice(kRestartedTitle, kRestartedText);
     return kRefused;
+  } else if (host.recognition == Recognition::kCannotTell) {
+    return refuseUndecided(host);
   }
   if (!QDLValidateUninstallTarget(target, home)) {
     notice(kIdentityTitle, kIdentityText);

@@ -4,7 +4,7 @@ the one before a change); and, for each family of drawn items at the edge of wha
 and peak memory of its plot beside the floor of writing the same items' PDF operators once.
 
     compare_bounds.py CADHOST [BASELINE_CADHOST] --measure=BENCH_MEASURED_RUN [--runs=N] [--floor=BENCH_PDF_OPERATORS]
-                      [--real=BENCH_WRITE_REAL_DRAWING] [--families-only] [--baseline-families]
+                      [--real=BENCH_WRITE_REAL_DRAWING] [--families-only] [--baseline-families] [--hostile-only]
 
 The normal drawings are bench/plot_peer's (make_drawings.py, needs python3-ezdxf): 50 layouts of A1/A3 sheets,
 and one small A3 sheet, every layout plotted to its own PDF in one process; with --real, also the large real
@@ -15,15 +15,21 @@ beside each, the largest peak memory of its runs.
 The families are families.py's: small files that expand to a great deal of one kind of drawing. For each, the
 edge is found by opening ever larger ones (a drawing beyond it is refused at open); the largest that opens is
 plotted in a fresh process, its CPU time and peak resident memory taken from the kernel's account of the process.
-With --baseline-families the same drawing is plotted by the baseline too (slow: minutes a family). Figures are
-printed, never judged.
+With --baseline-families the same drawing is plotted by the baseline too (slow: minutes a family).
+
+Then the drawings that cost a page far more than their size says (hostile_families.py, needs python3-ezdxf): each
+plotted whole (its CPU, peak memory and outcome: plotted, or the page's reason), and again ended by SIGTERM halfway
+through, with the time cadhost took to end and what it left in the output folder. --hostile-only prints only
+those. Figures are printed, never judged.
 """
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "plot_peer"))
@@ -161,6 +167,64 @@ def print_families(cadhost, baseline, floor_program, folder):
     print("(per item: the plot's CPU and peak memory over the items; the floor: formatting their PDF operators once)")
 
 
+def signal_latency(cadhost, path, layout, folder, after):
+    """Seconds from SIGTERM, sent `after` seconds into a plot of the drawing, to the end of cadhost, and what it
+    left in the output folder."""
+    out = os.path.join(folder, "signalled")
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    script = "%sPLOT\n%s/plot.pdf\nQUIT\n" % ("CTAB\n%s\n" % layout if layout else "", out)
+    child = subprocess.Popen([cadhost, "--no-autoload", path], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, cwd=folder, env=dict(os.environ, TMPDIR=folder))
+    child.stdin.write(script.encode())
+    child.stdin.flush()
+    time.sleep(after)
+    if child.poll() is not None:
+        return None, os.listdir(out)
+    sent = time.monotonic()
+    child.send_signal(signal.SIGTERM)
+    try:
+        child.wait(timeout=120)
+    except subprocess.TimeoutExpired:
+        child.kill()
+        child.wait()
+        return float("inf"), os.listdir(out)
+    return time.monotonic() - sent, os.listdir(out)
+
+
+def print_hostile(cadhost, folder, limit):
+    """The drawings that cost a page far more than their size says (hostile_families.py), each plotted whole, then
+    ended by SIGTERM halfway through a second plot."""
+    import hostile_families
+    print("\n| drawing | file bytes | CPU | peak memory | outcome | SIGTERM to end | left behind |")
+    print("|---" * 7 + "|")
+    for name, make in hostile_families.HOSTILE:
+        content, layout = make()
+        path = os.path.join(folder, "hostile.dxf")
+        with open(path, "w") as f:
+            f.write(content)
+        out = os.path.join(folder, "hostile.pdf")
+        if os.path.exists(out):
+            os.remove(out)
+        script = "%sPLOT\n%s\nQUIT\n" % ("CTAB\n%s\n" % layout if layout else "", out)
+        seconds, peak, status, output, cpu = run_measured([cadhost, "--no-autoload", path], folder, script, limit=limit)
+        said = [line.strip() for line in output.splitlines() if "Plot" in line or "Cannot open" in line]
+        if os.path.exists(out):
+            outcome = "plotted, %.1f MB" % (os.path.getsize(out) / 1e6)
+        elif seconds >= limit:
+            outcome = "still drawing after %d s" % limit
+        else:
+            outcome = said[-1] if said else "status %d" % status
+        latency, left = signal_latency(cadhost, path, layout, folder, min(max(seconds / 2, 0.5), 20))
+        print("| %s | %d | %.1f s | %.2f GB | %s | %s | %s |" % (
+            name, len(content), cpu, peak * 1024 / 1e9, outcome.replace("|", "/"),
+            "finished first" if latency is None else "%.2f s" % latency,
+            "-" if latency is None else ", ".join(left) or "nothing"))
+        sys.stdout.flush()
+    print("(CPU and peak memory of the whole plot; SIGTERM sent halfway through another, and the time until cadhost"
+          " ended)")
+
+
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     options = dict(a[2:].split("=", 1) if "=" in a else (a[2:], "") for a in sys.argv[1:] if a.startswith("--"))
@@ -174,10 +238,12 @@ def main():
         builds.append(("baseline", os.path.abspath(args[1])))
     folder = tempfile.mkdtemp(prefix="quodl-plot-bounds-")
     try:
-        if "families-only" not in options:
+        if "families-only" not in options and "hostile-only" not in options:
             print_normal(builds, runs, folder, options.get("real"))
-        print_families(builds[0][1], builds[1][1] if len(builds) > 1 and "baseline-families" in options else None,
-                       options.get("floor"), folder)
+        if "hostile-only" not in options:
+            print_families(builds[0][1], builds[1][1] if len(builds) > 1 and "baseline-families" in options else None,
+                           options.get("floor"), folder)
+        print_hostile(builds[0][1], folder, 300)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "cad/rx_class_definition.h"
@@ -30,10 +31,11 @@ Point3d deBoor(const std::vector<Homogeneous>& points, const std::vector<double>
   for (int r = 1; r <= p; ++r) {
     for (int j = p; j >= r; --j) {
       const double lo = knots[j + k - p], hi = knots[j + 1 + k - r];
-      const double alpha = hi > lo ? (t - lo) / (hi - lo) : 0;
+      const double alpha = hi > lo ? (t - lo) / (hi - lo) : 0, beta = 1 - alpha;
       Homogeneous& a = d[j];
       const Homogeneous& b = d[j - 1];
-      a = {b.x + alpha * (a.x - b.x), b.y + alpha * (a.y - b.y), b.z + alpha * (a.z - b.z), b.w + alpha * (a.w - b.w)};
+      // Weighted as a mean, not as a step from b: the step between far control points of opposite signs overflows.
+      a = {beta * b.x + alpha * a.x, beta * b.y + alpha * a.y, beta * b.z + alpha * a.z, beta * b.w + alpha * a.w};
     }
   }
   const Homogeneous& r = d[p];
@@ -81,7 +83,10 @@ Vector3d Ellipse::minorAxis() const {
 }
 
 double Ellipse::sweep() const {
-  double s = std::fmod(endParam - startParam, kTwoPi);
+  double s = endParam - startParam;
+  // Parameters far apart: the difference of the turns they stand for, which cannot overflow.
+  if (!std::isfinite(s)) s = std::fmod(endParam, kTwoPi) - std::fmod(startParam, kTwoPi);
+  s = std::fmod(s, kTwoPi);
   if (!(s > 1e-12)) s += kTwoPi;
   return s;
 }
@@ -101,16 +106,27 @@ Basis basisOf(const Spline& spline) {
   Basis b;
   const std::vector<Point3d>& points = spline.controlPoints;
   const bool weighted = spline.weights.size() == points.size();
+  const auto weightAt = [&](std::size_t i) {
+    const double w = weighted ? spline.weights[i] : 1;
+    return w > 0 && std::isfinite(w) ? w : 1;
+  };
+  // Weights count only relative to each other: taken over the largest, a weighted point cannot overflow.
+  double largest = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) largest = std::max(largest, weightAt(i));
   b.h.reserve(points.size() + 16);
   for (std::size_t i = 0; i < points.size(); ++i) {
-    double w = weighted ? spline.weights[i] : 1;
-    if (!(w > 0) || !std::isfinite(w)) w = 1;
+    double w = weightAt(i) / largest;
+    if (!(w > 0)) w = std::numeric_limits<double>::min();  // too small beside the largest to count
     b.h.push_back({points[i].x * w, points[i].y * w, points[i].z * w, w});
   }
   int p = std::clamp(spline.degree, 1, 15);
   if (static_cast<std::size_t>(p) >= b.h.size()) p = static_cast<int>(b.h.size()) - 1;
   b.p = p;
   b.u = spline.knots;
+  // The curve does not change when its knots are scaled alike; halved, their range is always a number.
+  if (!b.u.empty() && !std::isfinite(b.u.back() - b.u.front())) {
+    for (double& u : b.u) u /= 2;
+  }
   if (!usableKnots(b.u, b.h.size() + p + 1)) {
     b.u.clear();
     if (spline.isClosed()) {
@@ -154,7 +170,7 @@ std::vector<Point3d> Spline::sampled(int perSpan) const {
     if (!(b.u[k] < b.u[k + 1])) continue;
     lastSpan = k;
     for (int s = 0; s < perSpan; ++s) {
-      const double t = b.u[k] + (b.u[k + 1] - b.u[k]) * s / perSpan;
+      const double t = b.u[k] + (b.u[k + 1] - b.u[k]) * (static_cast<double>(s) / perSpan);
       out.push_back(deBoor(b.h, b.u, b.p, k, t, work));
     }
   }

@@ -85,6 +85,7 @@ int pointMode(const Database& db) {
 WorkCounter::WorkCounter(const Database& db) : db_(db) {
   const double ltscale = db.headerNumber(L"$LTSCALE", 1);
   if (ltscale > 0) scale_ = ltscale;
+  paperDashes_ = db.headerNumber(L"$PSLTSCALE", 1) != 0;
   // A dot or a tick, or a plus or a cross of two strokes; then a circle (32) and a square (64) about it.
   const int mode = pointMode(db);
   const int figure = mode & 7;
@@ -124,7 +125,13 @@ double WorkCounter::dashes(const Entity& entity, double length) const {
   return std::isfinite(dashes) ? std::min(dashes, kMostLinetypeDashes) : kMostLinetypeDashes;
 }
 
-double drawnWork(const Entity& entity, const WorkCounter* counter) {
+double WorkCounter::paperDashWork(const Entity& entity, double length, double zoom, double span) const {
+  if (!paperDashes_ || !(length > 0) || !(zoom > 0)) return 0;
+  const double onPaper = std::min(length * zoom, span);
+  return kLinetypeDashWork * std::max(0.0, dashes(entity, onPaper) - dashes(entity, length));
+}
+
+double drawnWork(const Entity& entity, const WorkCounter* counter, double* drawnLength) {
   double work = 1;
   double length = 0;  // along which a linetype draws its dashes
   if (auto* line = Line::cast(&entity)) {
@@ -193,6 +200,7 @@ double drawnWork(const Entity& entity, const WorkCounter* counter) {
     work = counter->pointWork();
   }
   if (counter != nullptr && length > 0) work += kLinetypeDashWork * counter->dashes(entity, length);
+  if (drawnLength != nullptr) *drawnLength = length;
   return work;
 }
 

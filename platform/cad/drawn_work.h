@@ -47,6 +47,10 @@ class WorkCounter {
   // The dashes the entity's linetype draws over `length` drawing units, at most kMostLinetypeDashes. A linetype
   // taken from the block is not known until the block is referenced: the drawing's densest stands for it.
   double dashes(const Entity& entity, double length) const;
+  // The work of the dashes a model-space entity's linetype draws through a viewport beyond those dashes(...)
+  // counts, where $PSLTSCALE sizes them on paper: `length` drawing units shown `zoom` paper units to the unit,
+  // no more of it than the `span` paper units the viewport shows (the renderer draws dashes only there).
+  double paperDashWork(const Entity& entity, double length, double zoom, double span) const;
   // The work of one point's figure (PDMODE): a circle, a square and strokes.
   double pointWork() const { return pointWork_; }
 
@@ -55,11 +59,12 @@ class WorkCounter {
   double scale_ = 1;      // LTSCALE
   double densest_ = 0;    // dashes a unit of length, of the densest linetype at scale 1
   double pointWork_ = 1;  // PDMODE's figure
+  bool paperDashes_ = true;  // PSLTSCALE
 };
 
 // The work drawing the entity itself takes: its own elements, characters, vertices, curves and pattern dashes,
 // and, when `counter` is given, its linetype's dashes and a point's figure. A reference's block is not counted
-// here; its attributes are.
-double drawnWork(const Entity& entity, const WorkCounter* counter = nullptr);
+// here; its attributes are. `length`, when given, is the length its linetype draws along.
+double drawnWork(const Entity& entity, const WorkCounter* counter = nullptr, double* length = nullptr);
 
 }  // namespace cad

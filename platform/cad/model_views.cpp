@@ -112,18 +112,18 @@ int ModelViews::row(double y) const {
   return static_cast<int>(std::clamp((y - y0_) * cellsPerY_, 0.0, static_cast<double>(rows_ - 1)));
 }
 
-std::size_t ModelViews::meeting(const PlanBox& box) {
-  std::size_t met = 0;
+void ModelViews::meeting(const PlanBox& box, std::vector<std::uint32_t>& met) {
+  met.clear();
   const auto tryView = [&](std::uint32_t i) {
     ++tests_;
-    met += box.meets(views_[i]);
+    if (box.meets(views_[i])) met.push_back(i);
   };
   for (std::uint32_t i : large_) tryView(i);
-  if (cells_.empty() || !box.meets(bounds_)) return met;
+  if (cells_.empty() || !box.meets(bounds_)) return;
   const int c0 = column(box.x0), c1 = column(box.x1), r0 = row(box.y0), r1 = row(box.y1);
   if (c0 == c1 && r0 == r1) {
     for (std::uint32_t i : cells_[static_cast<std::size_t>(r0) * columns_ + c0]) tryView(i);
-    return met;
+    return;
   }
   // Over several cells: each view once, though it lies in more than one of them.
   if (++query_ == 0) {
@@ -139,7 +139,6 @@ std::size_t ModelViews::meeting(const PlanBox& box) {
       }
     }
   }
-  return met;
 }
 
 bool ReachBoxes::boxOf(const Entity& entity, PlanBox& box) {

@@ -42,8 +42,8 @@ class ModelViews {
  public:
   explicit ModelViews(std::vector<PlanBox> views);
   std::size_t size() const { return views_.size(); }
-  // How many views meet the box.
-  std::size_t meeting(const PlanBox& box);
+  // The views that meet the box, by their place in the list the grid was made from, into `met`.
+  void meeting(const PlanBox& box, std::vector<std::uint32_t>& met);
   // The views tried so far, one for each view an entity was tried against.
   double tests() const { return tests_; }
 

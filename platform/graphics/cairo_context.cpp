@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "cairo_painting.h"
 #include "foundation/files.h"
@@ -54,6 +55,34 @@ struct CairoContext::Impl {
   // A PDF is drawn when it is finished, with its fonts cut down to the glyphs it uses.
   PdfDrawingList drawing;
   PdfTextFonts fonts;
+  // Lines laid out so far, by font and text: a text drawn again (a title block's labels on every sheet, a
+  // block's text at each insertion) is laid out once. Let go of when it grows large; lines drawn keep theirs.
+  std::unordered_map<std::string, PdfDrawingList::ShapedLine> shaped;
+  std::size_t shapedBytes = 0;
+  // Glyphs placed so far that cairo will draw as paths and pictures (a box: its frame and the character's code
+  // in small glyphs), and what cairo holds for each while it writes the page (measured: about 1.5 KB).
+  double pictureGlyphs = 0;
+  static constexpr double kPictureGlyphBytes = 1536;
+
+  PdfDrawingList::ShapedLine shapedLine(const std::string& text, const Font& font) {
+    std::string key;
+    key.reserve(text.size() + sizeof(double) + 2);
+    const double size = font.size();
+    key.append(reinterpret_cast<const char*>(&size), sizeof size).push_back(font.usesBoldFace() ? 'b' : 'r');
+    key.push_back(font.monospacedDigits() ? 'm' : 'p');
+    key.append(text);
+    if (auto found = shaped.find(key); found != shaped.end()) return found->second;
+    pango_text::setText(layout, text, font);
+    auto runs = std::make_shared<std::vector<GlyphRun>>();
+    fonts.addLayout(layout, Point{0, 0}, *runs);
+    if (shapedBytes + key.size() > kShapedBytes) {
+      shaped.clear();
+      shapedBytes = 0;
+    }
+    shapedBytes += key.size();
+    return shaped.emplace(std::move(key), std::move(runs)).first->second;
+  }
+  static constexpr std::size_t kShapedBytes = 4 << 20;
 
   ~Impl() {
     if (layout) g_object_unref(layout);
@@ -136,6 +165,8 @@ std::string CairoContext::writePNG(const std::string& path) const {
   const foundation::FileResult written = foundation::writeFileAtomically(path, data);
   return written.ok ? std::string() : written.error;
 }
+
+double CairoContext::pictureGlyphBytes() const { return impl_->pictureGlyphs * Impl::kPictureGlyphBytes; }
 
 void CairoContext::newPage() {
   if (impl_->isPdf && impl_->live()) impl_->drawing.newPage();
@@ -229,8 +260,8 @@ void CairoContext::onText(const TextDraw& text) {
     cairo_restore(cr);
     PdfDrawingList::Text drawn{m, text.clipped, text.rect.width(), text.rect.height(), text.attributes.color, {}};
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
-      pango_text::setText(impl_->layout, text.lines[i], text.attributes.font);
-      impl_->fonts.addLayout(impl_->layout, text.lineOrigins[i], drawn.runs);
+      drawn.lines.push_back({impl_->shapedLine(text.lines[i], text.attributes.font), text.lineOrigins[i]});
+      for (const GlyphRun& run : *drawn.lines.back().runs) impl_->pictureGlyphs += run.pictureGlyphs();
     }
     impl_->drawing.text(std::move(drawn));
     return;

@@ -37,6 +37,8 @@ class CairoContext final : public GraphicsContext {
   // `cancelled`, where given, is asked as the document is made: once it says so, nothing is written.
   std::string finish(const std::function<bool()>& cancelled = nullptr);
 
+  double pictureGlyphBytes() const override;
+
  protected:
   void onSave() override;
   void onRestore() override;

@@ -49,6 +49,9 @@ class GraphicsContext {
   GraphicsContext& operator=(const GraphicsContext&) = delete;
 
   const TextMeasurer& measurer() const { return *measurer_; }
+  // What the back end holds, in bytes, for glyphs drawn as pictures (boxes for characters no font has, colour
+  // glyphs) until its document is written, beyond what a font's glyph takes. An estimate, for a page's limits.
+  virtual double pictureGlyphBytes() const { return 0; }
 
   // Every save needs its restore; a restore without a save is ignored.
   void saveGState();

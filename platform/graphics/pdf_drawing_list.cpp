@@ -76,7 +76,9 @@ void PdfDrawingList::draw(cairo_t* cr, const PdfTextFonts& fonts, const std::fun
                        cairo_clip(cr);
                      }
                      paint::setSource(cr, t.color);
-                     for (const GlyphRun& run : t.runs) fonts.draw(cr, run);
+                     for (const PlacedLine& line : t.lines) {
+                       for (const GlyphRun& run : *line.runs) fonts.draw(cr, run, line.origin);
+                     }
                      cairo_restore(cr);
                    },
                    [&](const NewPage&) { cairo_show_page(cr); },

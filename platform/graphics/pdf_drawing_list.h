@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -19,14 +20,20 @@ namespace graphics {
 
 class PdfDrawingList {
  public:
-  // A text: its runs in its own space, which `matrix` places on the page, clipped to `clipWidth` × `clipHeight`
+  // A line laid out once, from its top-left corner, for every place it is drawn.
+  using ShapedLine = std::shared_ptr<const std::vector<GlyphRun>>;
+  struct PlacedLine {
+    ShapedLine runs;
+    Point origin;  // the line's top-left corner
+  };
+  // A text: its lines in its own space, which `matrix` places on the page, clipped to `clipWidth` × `clipHeight`
   // from the origin where `clipped`.
   struct Text {
     cairo_matrix_t matrix;
     bool clipped = false;
     double clipWidth = 0, clipHeight = 0;
     Color color;
-    std::vector<GlyphRun> runs;
+    std::vector<PlacedLine> lines;
   };
 
   void save() { items_.emplace_back(Save{}); }

@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb-subset.h>
+#include <hb-ot.h>
 #include <hb.h>
 #include <pango/pangofc-font.h>
 
@@ -118,6 +119,13 @@ bool drawsOutlinesAsTheyAre(PangoFont* font, cairo_scaled_font_t* scaled) {
   return coordinates == 0;
 }
 
+// A colour font's glyphs are pictures its outlines (if any) do not show: a subset of its outline tables would lose
+// them. Cairo draws them, writing each glyph once into the document's own subset of the font.
+bool isColourFont(PangoFont* font) {
+  hb_face_t* face = hb_font_get_face(pango_font_get_hb_font(font));
+  return hb_ot_color_has_layers(face) || hb_ot_color_has_png(face) || hb_ot_color_has_svg(face);
+}
+
 }  // namespace
 
 struct PdfTextFonts::Font {
@@ -157,6 +165,8 @@ GlyphRun::~GlyphRun() {
   if (scaled_ != nullptr) cairo_scaled_font_destroy(scaled_);
   if (pangoRun_ != nullptr) pango_glyph_item_free(pangoRun_);
 }
+
+int GlyphRun::pictureGlyphs() const { return pangoRun_ != nullptr ? pangoRun_->glyphs->num_glyphs : 0; }
 
 PdfTextFonts::PdfTextFonts() = default;
 PdfTextFonts::~PdfTextFonts() = default;
@@ -200,10 +210,13 @@ void PdfTextFonts::addLayout(PangoLayout* layout, Point origin, std::vector<Glyp
         const PangoGlyph glyph = glyphs->glyphs[i].glyph;
         if ((glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0 && glyph != (0x20 | PANGO_GLYPH_UNKNOWN_FLAG)) boxes = true;
       }
-      if (font == nullptr || boxes) {
+      if (font == nullptr || boxes || isColourFont(font)) {
         run.font_ = kWhole;
+        // The run keeps its own characters only: a long text breaks into many such runs (missing emoji between
+        // ones a font has), and each holding the whole text costs its square.
         run.pangoRun_ = pango_glyph_item_copy(item);
-        run.pangoText_ = text;
+        run.pangoText_.assign(text + item->item->offset, static_cast<std::size_t>(item->item->length));
+        run.pangoRun_->item->offset = 0;
         runs.push_back(std::move(run));
         continue;
       }
@@ -267,11 +280,11 @@ void PdfTextFonts::makeSubsets() {
   }
 }
 
-void PdfTextFonts::draw(cairo_t* cr, const GlyphRun& run) const {
+void PdfTextFonts::draw(cairo_t* cr, const GlyphRun& run, Point offset) const {
   // The line starts where cairo puts its current point, which it keeps to 1/256 of a device unit, as when Pango
   // draws the line from there itself.
   double x0 = 0, y0 = 0;
-  cairo_move_to(cr, run.origin_.x, run.origin_.y);
+  cairo_move_to(cr, run.origin_.x + offset.x, run.origin_.y + offset.y);
   cairo_get_current_point(cr, &x0, &y0);
   const double baseX = x0 + run.base_.x, baseY = y0 + run.base_.y;
   if (run.pangoRun_ != nullptr) {

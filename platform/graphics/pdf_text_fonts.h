@@ -25,6 +25,10 @@ class GlyphRun {
   GlyphRun& operator=(GlyphRun&&) noexcept;
   ~GlyphRun();
 
+  // Glyphs Pango draws itself (boxes for characters no font has, a colour font's glyphs): each is drawn as
+  // paths and pictures of its own wherever it is placed, not as a font's glyph.
+  int pictureGlyphs() const;
+
  private:
   friend class PdfTextFonts;
   std::size_t font_ = 0;                   // the document font it draws with
@@ -35,7 +39,7 @@ class GlyphRun {
   std::string text_;                       // the characters the glyphs stand for
   std::vector<cairo_text_cluster_t> clusters_;
   cairo_text_cluster_flags_t clusterFlags_ = cairo_text_cluster_flags_t(0);
-  // A run holding glyphs no font has (drawn as boxes) is drawn by Pango itself.
+  // A run holding glyphs no font has (drawn as boxes), or a colour font's glyphs, is drawn by Pango itself.
   PangoGlyphItem* pangoRun_ = nullptr;
   std::string pangoText_;
 };
@@ -53,8 +57,8 @@ class PdfTextFonts {
   // Makes each font's subset of the glyphs noted; runs added later are not drawn. A font that cannot be cut
   // down is drawn whole, as Pango draws it.
   void makeSubsets();
-  // Draws the run in the current transform and source.
-  void draw(cairo_t* cr, const GlyphRun& run) const;
+  // Draws the run in the current transform and source, its line's corner moved by `offset`.
+  void draw(cairo_t* cr, const GlyphRun& run, Point offset = {}) const;
 
  private:
   struct Font;

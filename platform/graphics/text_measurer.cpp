@@ -116,6 +116,14 @@ std::vector<std::string> TextMeasurer::wrappedLines(std::string_view text, const
     std::string_view para = text.substr(paraStart, paraEnd == std::string_view::npos ? std::string_view::npos
                                                                                      : paraEnd - paraStart);
     if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
+    // A paragraph that fits is one line, measured once: measuring it piece by piece costs the square of its
+    // length, which for a long unlimited line (a drawing's text) is most of the time of drawing it.
+    if (width(trimmedRight(para), font) <= maxWidth) {
+      lines.emplace_back(para);
+      if (paraEnd == std::string_view::npos) break;
+      paraStart = paraEnd + 1;
+      continue;
+    }
     std::string line;
     for (std::string_view piece : wordPieces(para, everyCharacter)) {
       std::string candidate = line + std::string(piece);

@@ -9,6 +9,8 @@
 #include "core/panel_lifecycle.h"
 #include "core/version.h"
 #include "core/work_active.h"
+#include "foundation/text.h"
+#include "foundation/transforms.h"
 #include "panels/core_link.h"
 #include "panels/progress_window.h"
 #include "plot/plot_run.h"
@@ -21,6 +23,7 @@
 #include "services/panels_link.h"
 #include "services/update_notice.h"
 #include "ui/core_link.h"
+#include "ui/localisation.h"
 
 namespace {
 
@@ -48,6 +51,18 @@ void linkPlot() { linkQueueIntoPlot(); }
 // The full panel reaches the update check through what the services install.
 void linkPanels() { linkServicesIntoPanels(); }
 
+// Without the Unicode library, names outside ASCII are compared and sorted as written and Traditional texts are
+// not made: said once, so that a sheet order, a job not resumed or a Simplified window is no surprise.
+void sayWhetherTextTransformsWork() {
+  if (foundation::textTransformsAvailable()) return;
+  const std::string note =
+      QDLL("注意：无法加载 Unicode 文本库（ICU）。非 ASCII 的名称只按原样比较和排序，繁体中文界面显示简体文字。",
+           "Note: the Unicode text library (ICU) cannot be loaded. Names outside ASCII are compared and sorted only as "
+           "written, and the Traditional Chinese interface shows Simplified texts.",
+           "注意：無法載入 Unicode 文字庫（ICU）。非 ASCII 的名稱只按原樣比較和排序，繁體中文介面顯示簡體文字。");
+  cad::acutPrintf(L"\n%ls", foundation::wideFromUtf8Lossy(note).c_str());
+}
+
 int initialise(void* appId) {
   linkCore();
   linkPlot();
@@ -59,6 +74,7 @@ int initialise(void* appId) {
   vexBatchRemoveAbandonedWorkFiles();
   vexBatchPrintUpdatesStart();
   cad::acutPrintf(L"\nFerrolin 批打工具 %ls 已加载；输入 QUODL 打开面板。", kQuodlVersionWide);
+  sayWhetherTextTransformsWork();
   return cad::kRetOK;
 }
 

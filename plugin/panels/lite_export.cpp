@@ -106,9 +106,12 @@ std::string baseName() {
 }
 
 std::string failureStatus() {
-  return gBatchPrintLastCancelled
-             ? QDLL("输出已取消", "Export cancelled", "輸出已取消")
-             : QDLL("输出失败，请检查 CAD 命令行", "Export failed; check the CAD command line", "輸出失敗，請檢查 CAD 命令列");
+  if (gBatchPrintLastCancelled) return QDLL("输出已取消", "Export cancelled", "輸出已取消");
+  // A failure that every export of the drawing would meet (a page past what one page may draw) says why here.
+  if (gBatchPrintLastFailedOnLayout && !gBatchPrintLastError.empty()) {
+    return foundation::format(QDLT("输出失败：%@"), vexBatchNSString(gBatchPrintLastError));
+  }
+  return QDLL("输出失败，请检查 CAD 命令行", "Export failed; check the CAD command line", "輸出失敗，請檢查 CAD 命令列");
 }
 
 // In every outcome once plotting has begun: the work flags down and the starting layout current again.
@@ -222,6 +225,7 @@ Result exportPages(std::vector<VexBatchPrintPageSpec> pages, bool merged, bool f
     vexBatchLiteHide();
     const std::string base = baseName();
     vexBatchPrintRestoreLastResult({});
+    gBatchPrintLastFailedOnLayout = false;
     try {
       plot(pages, merged, folder, base, vexBatchWideString(styleName), plotted);
     } catch (const std::exception& exception) {

@@ -58,9 +58,22 @@ void announce(const foundation::WorkFile& work, const std::string& path) {
   if (watcher() && ::lstat(work.path().c_str(), &file) == 0) watcher()(work.target(), path, file.st_dev, file.st_ino);
 }
 
-foundation::FileResult committedAs(foundation::FileResult result, std::string& committed, const std::string& path) {
+struct Recording {
+  bool active = false;
+  std::vector<VexBatchCommittedOutput> outputs;
+};
+
+Recording& recording() {
+  static Recording record;
+  return record;
+}
+
+// `file` is the work file as it was before its rename: a rename keeps the file, so that is the output.
+foundation::FileResult committedAs(foundation::FileResult result, std::string& committed, const std::string& path,
+                                   const struct stat& file) {
   if (!result) return result;
   committed = path;
+  if (recording().active) recording().outputs.push_back({path, file.st_dev, file.st_ino});
   quodlTraceCall("output committed");
   return result;
 }
@@ -88,6 +101,8 @@ void vexBatchAgreeToReplace(const std::string& path) {
 
 foundation::FileResult vexBatchCommitOutput(foundation::WorkFile& work, std::string& committed) {
   const std::string target = work.target();
+  struct stat written {};
+  static_cast<void>(::lstat(work.path().c_str(), &written));  // gone, the rename fails and nothing is recorded
   struct stat file {};
   if (agreedFile(target, file)) {
     // Even with the user's agreement: a read-only file was made so that it stays.
@@ -95,7 +110,7 @@ foundation::FileResult vexBatchCommitOutput(foundation::WorkFile& work, std::str
       return foundation::FileResult::failure(EACCES, "Cannot replace \"" + target + "\": the file is read-only");
     }
     announce(work, target);
-    return committedAs(work.commit(), committed, target);
+    return committedAs(work.commit(), committed, target, written);
   }
   const std::string base = countedFrom(target);
   for (int n = 1;; ++n) {
@@ -105,8 +120,19 @@ foundation::FileResult vexBatchCommitOutput(foundation::WorkFile& work, std::str
                                  : vexBatchNumberedOutputPath(base, foundation::makeUuid());
     if (n > 1 && path == target) continue;  // tried first
     announce(work, path);
-    foundation::FileResult moved = committedAs(work.commitWithoutReplacing(path), committed, path);
+    foundation::FileResult moved = committedAs(work.commitWithoutReplacing(path), committed, path, written);
     if (moved) return moved;
     if (moved.code != EEXIST || n > kVexBatchLastNumberedPath) return moved;
   }
 }
+
+bool VexBatchCommittedOutput::stillInPlace() const {
+  struct stat file {};
+  return ::lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) && file.st_dev == device && file.st_ino == inode;
+}
+
+VexBatchCommitRecord::VexBatchCommitRecord() { recording() = {true, {}}; }
+
+VexBatchCommitRecord::~VexBatchCommitRecord() { recording() = {}; }
+
+const std::vector<VexBatchCommittedOutput>& VexBatchCommitRecord::outputs() const { return recording().outputs; }

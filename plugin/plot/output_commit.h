@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/work_file.h"
 
@@ -43,4 +44,26 @@ class AskedOutputName {
   ~AskedOutputName();
   AskedOutputName(const AskedOutputName&) = delete;
   AskedOutputName& operator=(const AskedOutputName&) = delete;
+};
+
+// An output as it was put in place: its path and the file itself, so that a file put at that path later (by
+// someone else) is told from it.
+struct VexBatchCommittedOutput {
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  // Whether the regular file at the path is still this one.
+  bool stillInPlace() const;
+};
+
+// While it lives, every output put in place by vexBatchCommitOutput, in order: the names actually written, which
+// are not the names asked for when those were taken. One at a time.
+class VexBatchCommitRecord {
+ public:
+  VexBatchCommitRecord();
+  ~VexBatchCommitRecord();
+  VexBatchCommitRecord(const VexBatchCommitRecord&) = delete;
+  VexBatchCommitRecord& operator=(const VexBatchCommitRecord&) = delete;
+
+  const std::vector<VexBatchCommittedOutput>& outputs() const;
 };

@@ -187,9 +187,10 @@ bool plotRun(const std::vector<VexBatchPrintPageSpec>& pages, const std::wstring
         foundation::format(translatedText("正在输出第 %ld / %ld 页：%@"), shown, progress->totalPages(), nameText));
 
     cad::PlotPageInfo pageInfo;
+    cad::ErrorStatus graphics = cad::eOk;
     const bool drawn = engine->beginPage(pageInfo, *page.plotInfo, i + 1 == n) == cad::eOk &&
-                       engine->beginGenerateGraphics() == cad::eOk && engine->endGenerateGraphics() == cad::eOk &&
-                       engine->endPage() == cad::eOk;
+                       engine->beginGenerateGraphics() == cad::eOk &&
+                       (graphics = engine->endGenerateGraphics()) == cad::eOk && engine->endPage() == cad::eOk;
 
     if (dialog) {
       dialog->setSheetProgressPos(100);
@@ -203,7 +204,14 @@ bool plotRun(const std::vector<VexBatchPrintPageSpec>& pages, const std::wstring
       failed = true;
     }
     if (!drawn) {
-      fail(engineReason(*engine, L"Page plotting failed: " + name, work));
+      // A page past what one page may draw fails the same way on every run: the job says so, as for a layout
+      // gone from the drawing.
+      const std::wstring reason = engineReason(*engine, L"Page plotting failed: " + name, work);
+      if (graphics == cad::eOutOfRange) {
+        failOnLayout(reason);
+      } else {
+        fail(reason);
+      }
       failed = true;
     }
     if (!failed) progress->completePages(shown);

@@ -96,6 +96,8 @@ bool runSplit(const VexBatchPrintPendingJob& run, std::shared_ptr<VexBatchPrintP
   if (!vexBatchEnsureOutputDirectory(run.outputPath, true)) return false;
   const std::uint64_t total = run.totalPageCount != 0 ? run.totalPageCount : run.completedPageCount + run.pages.size();
   progress = VexBatchPrintProgressController::initWithTotalPages(static_cast<std::int64_t>(total));
+  // A resumed job counts the pages its earlier runs wrote from the start, not from its first new page on.
+  progress->completePages(static_cast<std::int64_t>(run.completedPageCount));
   progress->show();
 
   const std::string folder = vexBatchNSString(run.outputPath);

@@ -222,5 +222,8 @@ void QDLFileQueuePanel::revealOutputs() {
     toolkit::Workspace::shared().activateFileViewerSelectingURLs(found);
   } else if (!lastOutputRoot_.empty() && foundation::fileExists(lastOutputRoot_)) {
     static_cast<void>(toolkit::Workspace::shared().openURL(lastOutputRoot_));
+  } else if (!isBusy()) {
+    // Said rather than nothing done; a run's status line stays while it runs.
+    setStatus(QDLT("没有可显示的输出。"));
   }
 }

@@ -141,8 +141,10 @@ void endRun() {
                       ? run.runMessage
                       : foundation::format(QDLT("完成 %lu · 部分 %lu · 失败 %lu · 跳过 %lu · 未完成 %lu"), complete,
                                            partial, failed, skipped, unfinished));
-  panel.status()->setToolTip(run.runFolder);
-  panel.setLastOutputRoot(run.runFolder);
+  // An empty run folder has gone above: the panel names only a folder that is there.
+  const bool kept = foundation::isDirectory(run.runFolder);
+  panel.status()->setToolTip(kept ? run.runFolder : QDLT("本次运行没有留下任何文件。"));
+  panel.setLastOutputRoot(kept ? run.runFolder : std::string());
   panel.panel()->makeKeyAndOrderFront();
   vexBatchLiteRefresh(true);
   openRunFolderLater(run.runFolder);

@@ -21,6 +21,7 @@
 #include "plot/exception_reason.h"
 #include "plot/isolated_plots.h"
 #include "plot/last_result.h"
+#include "plot/output_commit.h"
 #include "plot/plot_run.h"
 #include "plot/plot_style_queries.h"
 #include "plot/progress_controller.h"
@@ -65,7 +66,6 @@ struct Step {
   std::vector<VexBatchPrintPageSpec> pages;
   std::string folder;
   std::string folderError;
-  std::vector<std::string> attempted;  // every PDF the plot pipeline was asked to write, in order
   bool ok = false;
 };
 
@@ -107,7 +107,6 @@ void plotSheets(Step& step, QDLQueueItem& row) {
       break;
     }
     const std::string path = foundation::appendingPathComponent(step.folder, foundation::format("%04lu.pdf", i + 1));
-    step.attempted.push_back(path);
     step.ok = vexDuzozAredDocument({step.pages[i]}, vexBatchWideString(path), run.plotStyle, progress.get(),
                                    static_cast<std::int64_t>(i)) &&
               verified(vexBatchNSString(gBatchPrintLastOutput), 1, row);
@@ -119,7 +118,6 @@ void plotSheets(Step& step, QDLQueueItem& row) {
 void plotDrawing(Step& step, QDLQueueItem& row, const std::string& name) {
   const QDLQueueRun& run = gFileRun;
   const std::string path = foundation::appendingPathComponent(step.folder, name + ".pdf");
-  step.attempted.push_back(path);
   step.ok = vexDuzozAredIsolatedPagesAndMerge(step.pages, vexBatchWideString(path), run.plotStyle) &&
             verified(vexBatchNSString(gBatchPrintLastOutput), step.pages.size(), row);
   if (step.ok) row.completedPages = static_cast<long>(step.pages.size());
@@ -234,22 +232,33 @@ void vexBatchPrintFileExecute() {
 
   run.executing = true;
   Step step;
-  try {
-    recogniseAndPlot(step, row);
-  } catch (const std::exception& exception) {
-    QDLQueueSetState(row, state::failed);
-    row.message = vexBatchExceptionReason(exception, QDLT("打印异常"));
-    run.stopRequested = true;
-  } catch (...) {
-    QDLQueueSetState(row, state::failed);
-    row.message = QDLT("打印异常");
-    run.stopRequested = true;
+  std::vector<VexBatchCommittedOutput> written;
+  {
+    // What the plots put in place, under the names they took: a name taken meanwhile gave the next free one, and
+    // the file at the name asked for is another's.
+    const VexBatchCommitRecord record;
+    try {
+      recogniseAndPlot(step, row);
+    } catch (const std::exception& exception) {
+      QDLQueueSetState(row, state::failed);
+      row.message = vexBatchExceptionReason(exception, QDLT("打印异常"));
+      run.stopRequested = true;
+    } catch (...) {
+      QDLQueueSetState(row, state::failed);
+      row.message = QDLT("打印异常");
+      run.stopRequested = true;
+    }
+    written = record.outputs();
+  }
+  // Kept for the end of the run; isolated pages, put in place in a folder of their own and gone by now, are not.
+  for (const VexBatchCommittedOutput& output : written) {
+    if (QDLQueueWrittenInRunFolder(output.path)) run.written.push_back(output);
   }
 
   // A PDF written but not verified never stays under its delivery name.
-  for (const std::string& path : step.attempted) {
-    if (std::find(row.outputs.begin(), row.outputs.end(), path) != row.outputs.end()) continue;
-    if (const std::string note = QDLQueueSetAsideUnverified(path); !note.empty()) {
+  for (const VexBatchCommittedOutput& output : written) {
+    if (std::find(row.outputs.begin(), row.outputs.end(), output.path) != row.outputs.end()) continue;
+    if (const std::string note = QDLQueueSetAsideUnverified(output.path); !note.empty()) {
       row.message = QDLQueueJoined(row.message, note);
     }
   }

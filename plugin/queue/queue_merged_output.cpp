@@ -1,5 +1,7 @@
 #include "queue/queue_merged_output.h"
 
+#include <sys/stat.h>
+
 #include <exception>
 #include <memory>
 #include <string>
@@ -25,12 +27,11 @@ bool inDrawingFolder(const std::string& path) {
   return QDLQueueWrittenInRunFolder(path) && foundation::deletingLastPathComponent(path) != gFileRun.runFolder;
 }
 
-// The single PDF and its drawing's folder go, and only a folder that is a direct child of the run folder: a
-// link planted there is neither followed nor removed through.
+// The single PDF goes, and only the run's own, in a folder directly inside the run folder: a link planted there
+// is neither followed nor removed through, and a file put in the PDF's place or beside it stays. Its folder goes
+// at the end of the run, while it is empty.
 void removeSingleOutput(const std::string& path) {
-  if (!inDrawingFolder(path)) return;
-  static_cast<void>(foundation::removeFile(path));
-  static_cast<void>(foundation::removeItem(foundation::deletingLastPathComponent(path)));
+  if (inDrawingFolder(path) && QDLQueueRunWrote(path)) static_cast<void>(foundation::removeFile(path));
 }
 
 }  // namespace
@@ -88,6 +89,10 @@ void vexBatchQueueFinalizeMergedOutput() {
   }
   if (progress) progress->finishWithSuccess(merged);
   run.executing = false;
+  if (merged) {
+    struct stat file {};
+    if (::lstat(destination.c_str(), &file) == 0) run.written.push_back({destination, file.st_dev, file.st_ino});
+  }
 
   if (!merged) {
     const std::string text = error.empty() ? QDLT("全部合并失败；已完成结果保留在各文件夹。") : error;

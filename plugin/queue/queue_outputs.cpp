@@ -36,9 +36,18 @@ std::string QDLQueueJoined(const std::string& message, const std::string& more) 
   return foundation::format("%@; %@", message, more);
 }
 
+bool QDLQueueRunWrote(const std::string& path) {
+  if (!QDLQueueWrittenInRunFolder(path)) return false;
+  for (auto written = gFileRun.written.rbegin(); written != gFileRun.written.rend(); ++written) {
+    if (written->path == path) return written->stillInPlace();
+  }
+  return false;
+}
+
 std::string QDLQueueSetAsideUnverified(const std::string& path) {
-  // Whatever else lies there (a link put in the file's or its folder's place) is not moved, nor reached through.
-  if (!QDLQueueWrittenInRunFolder(path)) return {};
+  // Whatever else lies there (another's file, a link put in the file's or its folder's place) is not moved, nor
+  // reached through.
+  if (!QDLQueueRunWrote(path)) return {};
   std::string folder;
   foundation::FileResult moved = unverifiedFolder(folder);
   std::string placed = path;

@@ -7,8 +7,13 @@
 
 // Moves `path` to "Unverified-PDF/<UUID>-<name>" in the run folder (made when missing) and clears its hidden
 // flag. Answers the note for its row: the warning that names where the file lies now, and, when it could not be
-// moved (it then stays where it is), why. Empty when no file the run wrote is at `path`.
+// moved (it then stays where it is), why. Empty when no file the run wrote is at `path`: a file someone else put
+// at a name the run asked for, or in the place of one the run wrote, is theirs and stays.
 std::string QDLQueueSetAsideUnverified(const std::string& path);
+
+// Whether the file at `path` is one the run put in place there (QDLQueueRun::written), still that very file,
+// where the run writes its PDFs.
+bool QDLQueueRunWrote(const std::string& path);
 
 // Whether `path` is a regular file (not a link) where the run writes its PDFs: in the run folder itself, or in a
 // real folder (not a link) directly inside it.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/work_file.h"
+#include "plot/output_commit.h"
 
 namespace cad {
 class Document;
@@ -24,6 +25,7 @@ struct QDLQueueRun {
   std::string taskPath;
   std::string runFolder;
   std::vector<foundation::WorkItem> madeFolders;  // the run's folder and its drawings' folders, removed while empty
+  std::vector<VexBatchCommittedOutput> written;   // every PDF the run put in place, under the name it took
   std::string runMessage;                // what stopped the run, or why the merge failed; shown instead of the summary
   std::vector<std::string> paths;        // the rows' paths at the start, in row order
   std::vector<std::string> folderNames;  // one output name per path

@@ -3,6 +3,7 @@
 // frame, a record, an entity's extents) has a box.
 
 #include <algorithm>
+#include <cmath>
 
 struct [[nodiscard]] VexBatchBox {
   double minX = 0;
@@ -32,6 +33,9 @@ void vexBatchSetBox(T& item, const VexBatchBox& b) {
   return std::max(vexBatchWidth(b), vexBatchHeight(b));
 }
 [[nodiscard]] inline double vexBatchArea(const VexBatchBox& b) { return vexBatchWidth(b) * vexBatchHeight(b); }
+// A box whose size is a number: its corners, sides and area are finite. A frame beyond that has no size that
+// could be compared with another's, so it counts as no frame.
+[[nodiscard]] inline bool vexBatchMeasurable(const VexBatchBox& b) { return std::isfinite(vexBatchArea(b)); }
 [[nodiscard]] inline double vexBatchCenterX(const VexBatchBox& b) { return (b.minX + b.maxX) / 2; }
 [[nodiscard]] inline double vexBatchCenterY(const VexBatchBox& b) { return (b.minY + b.maxY) / 2; }
 

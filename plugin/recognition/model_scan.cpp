@@ -98,7 +98,7 @@ class ModelWalk {
     bool extracted =
         vexBatchExtractAxisAlignedFrame(&polyline, kIdentity, kNoInheritedLayer, true, c.record, &rotated, &angle);
     if (rotated) ++diagnostics_.rotatedCandidates;
-    if (!extracted) return;
+    if (!extracted || !vexBatchMeasurable(vexBatchBoxOf(c.record))) return;
     if (pickedMode_ && !vexBatchEntityMatchesFrameRecognition(&polyline)) return;
     VexBatchPrintFrameRecord& r = c.record;
     r.entityId = polyline.objectId();
@@ -114,6 +114,7 @@ class ModelWalk {
   }
 
   void visitReference(cad::BlockReference& reference, const cad::Extents3d& extents) {
+    if (!vexBatchMeasurable({extents.minPoint.x, extents.minPoint.y, extents.maxPoint.x, extents.maxPoint.y})) return;
     Candidate c;
     VexBatchPrintFrameRecord& r = c.record;
     r.minX = extents.minPoint.x;

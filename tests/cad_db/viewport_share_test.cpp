@@ -1,6 +1,7 @@
 // What the open budget counts of model space for each paper viewport: every entity whose extents its view
 // meets. The budget finds most entities' boxes from their own fields rather than their extents; those boxes
 // must hold the extents, or a view would draw more than was counted.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -194,13 +195,19 @@ TEST(ViewportShare, ViewsNearABoxAreTheViewsThatMeetIt) {
   views.push_back({-HUGE_VAL, 0, HUGE_VAL, 1});
   views.push_back({NAN, NAN, NAN, NAN});
   ModelViews grid(views);
+  std::vector<std::uint32_t> found;
   for (int k = 0; k < 20000; ++k) {
     const double x = place(random) * 1.2, y = place(random) * 1.2, reach = k % 100 == 0 ? 700 : size(random);
     const PlanBox box{x, y, x + reach, y + reach};
-    std::size_t met = 0;
-    for (const PlanBox& view : views) met += box.meets(view);
-    ASSERT_EQ(grid.meeting(box), met) << x << " " << y << " " << reach;
+    std::vector<std::uint32_t> met;
+    for (std::uint32_t i = 0; i < views.size(); ++i) {
+      if (box.meets(views[i])) met.push_back(i);
+    }
+    grid.meeting(box, found);
+    std::sort(found.begin(), found.end());
+    ASSERT_EQ(found, met) << x << " " << y << " " << reach;
   }
-  EXPECT_EQ(grid.meeting({5000, 5000, 5001, 5001}), 1u);
+  grid.meeting({5000, 5000, 5001, 5001}, found);
+  EXPECT_EQ(found, std::vector<std::uint32_t>{static_cast<std::uint32_t>(views.size() - 3)});
   EXPECT_GT(grid.tests(), 0);
 }

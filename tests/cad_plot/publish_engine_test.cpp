@@ -238,15 +238,21 @@ TEST_F(EngineTest, PagesAreDrawnFromTheValidatedSettingsOnly) {
   EXPECT_EQ(pageBoxes(out()).front().x1, 595);
 
   struct Failing : PageRenderer {
+    explicit Failing(bool recurs) : recurs(recurs) {}
     bool renderPage(const Database&, ObjectId, const PlotSettings&, const PageTarget&, std::string& error) override {
       error = "no ink";
       return false;
     }
+    bool lastFailureRecurs() const override { return recurs; }
+    bool recurs;
   };
-  setPageRenderer(std::make_shared<Failing>());
-  const std::vector<ErrorStatus> statuses = plot({&p}, out("failed.pdf"));
-  EXPECT_NE(statuses[4], eOk);  // endGenerateGraphics
-  EXPECT_FALSE(foundation::fileExists(out("failed.pdf")));
+  // A page that would fail on every run (past what one page may draw) is told apart from one that may pass.
+  for (const bool recurs : {false, true}) {
+    setPageRenderer(std::make_shared<Failing>(recurs));
+    const std::vector<ErrorStatus> statuses = plot({&p}, out("failed.pdf"));
+    EXPECT_EQ(statuses[4], recurs ? eOutOfRange : eNotApplicable);  // endGenerateGraphics
+    EXPECT_FALSE(foundation::fileExists(out("failed.pdf")));
+  }
 }
 
 TEST_F(EngineTest, EachCallFailsWhereInjectedAndOnlyFinishedPagesAreWritten) {

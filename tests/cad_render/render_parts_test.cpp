@@ -212,7 +212,8 @@ TEST(RenderParts, BulgesWidthsAndMirroring) {
   WidePolyline arrow;
   ASSERT_TRUE(widePolyline(taper, {}, arrow));
   EXPECT_EQ(arrow.strokeWidth, 0);
-  const graphics::Rect filled = arrow.fill.bounds();
+  ASSERT_EQ(arrow.fills.size(), 1u);
+  const graphics::Rect filled = arrow.fills[0].bounds();
   EXPECT_NEAR(filled.minY(), -2, 1e-9);
   EXPECT_NEAR(filled.maxY(), 2, 1e-9);
   EXPECT_NEAR(filled.maxX(), 10, 1e-9);

@@ -4,6 +4,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "cad/entities.h"
+#include "cad/render/text_drawing.h"
+#include "cad/render/work_meter.h"
+#include "foundation/text.h"
+#include "graphics/cairo_context.h"
+#include "graphics/recording_context.h"
 #include "render_fixture.h"
 
 namespace {
@@ -185,4 +191,96 @@ TEST_F(Texts, NonBreakingSpacesDoNotBreakLines) {
   EXPECT_LT(three.x1 - three.x0, 20);
 }
 
+// A long text of mixed scripts is laid out in pieces, each charged to the page as it is drawn: together they are
+// the text, in order, and a page whose limit falls inside the text stops there, with what is drawn so far.
+TEST(LongTexts, AreDrawnInPiecesThatMakeTheTextAndThatThePageMayStopBetween) {
+  std::wstring shown;
+  for (int i = 0; i < 400; ++i) shown += L"wall \u0645\u0631\u062D\u0628\u0627 door \u05E9\u05DC\u05D5\u05DD \u95E8\u7A97 \U0001F6AA ";
+  cad::Text text;
+  text.contents = shown;
+  const auto pieces = [](const graphics::RecordingContext& context) {
+    std::string drawn;
+    for (const std::string& piece : context.texts()) drawn += piece;
+    return std::make_pair(context.texts().size(), drawn);
+  };
+
+  graphics::RecordingContext whole;
+  double wholeWork = 0;
+  {
+    cad::render::WorkMeter meter(cad::render::defaultPageLimits());
+    cad::render::TextPainter(whole).drawText(text, shown, 2.5, {}, graphics::Color::black());
+    wholeWork = meter.work();
+  }
+  // Every character is charged as a glyph at least; those shaped in context (Arabic, Hebrew, the door) more.
+  cad::Text latin;
+  latin.contents = std::wstring(shown.size(), L'w');
+  {
+    cad::render::WorkMeter meter(cad::render::defaultPageLimits());
+    graphics::RecordingContext plain;
+    cad::render::TextPainter(plain).drawText(latin, latin.contents, 2.5, {}, graphics::Color::black());
+    EXPECT_GE(meter.work(), static_cast<double>(shown.size()));
+    EXPECT_GT(wholeWork, 2 * meter.work());
+  }
+  const auto [count, drawn] = pieces(whole);
+  EXPECT_GT(count, 8u);
+  EXPECT_EQ(drawn, foundation::utf8FromWideLossy(shown));
+
+  graphics::RecordingContext stopped;
+  cad::render::PageLimits limits = cad::render::defaultPageLimits();
+  limits.work = wholeWork / 2;  // half the text's glyphs
+  bool stoppedInside = false;
+  {
+    cad::render::WorkMeter meter(limits);
+    try {
+      cad::render::TextPainter(stopped).drawText(text, shown, 2.5, {}, graphics::Color::black());
+      // The meter looks at its limits every so much work; charge what is left of a poll to see it now.
+      meter.poll();
+    } catch (const cad::render::PageStopped& stop) {
+      stoppedInside = stopped.texts().size() < count;
+      EXPECT_FALSE(stop.interrupted());
+    }
+  }
+  EXPECT_TRUE(stoppedInside) << stopped.texts().size() << " of " << count << " pieces drawn";
+  EXPECT_GT(stopped.texts().size(), 0u);
+  EXPECT_EQ(stopped.stateDepth(), 0u);  // the text's state is given back however it ends
+}
+
+// A character no font has is drawn as a box of paths and small glyphs at every use, which a PDF holds until it
+// is written: far more than a font's glyph, and the page's memory counts it.
+TEST(LongTexts, GlyphsDrawnAsBoxesCountTowardsThePagesMemory) {
+  TempFolder folder("quodl-text-boxes");
+  const struct {
+    const char* name;
+    std::wstring shown;
+    bool stops;
+  } texts[] = {
+      {"letters", std::wstring(2000, L'W'), false},
+      {"doors no font has", [] {
+         std::wstring doors;
+         for (int i = 0; i < 2000; ++i) doors += L"\U0001F6AA";
+         return doors;
+       }(), true},
+  };
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.name);
+    auto pdf = graphics::CairoContext::pdf(folder / "boxes.pdf", 420, 297);
+    ASSERT_TRUE(pdf);
+    cad::Text text;
+    text.contents = t.shown;
+    cad::render::PageLimits limits = cad::render::defaultPageLimits();
+    limits.memory = 1'000'000;
+    cad::render::WorkMeter meter(limits);
+    bool stopped = false;
+    try {
+      cad::render::TextPainter(*pdf).drawText(text, t.shown, 2.5, {}, graphics::Color::black());
+      meter.poll();
+    } catch (const cad::render::PageStopped& stop) {
+      stopped = true;
+      EXPECT_NE(std::string(stop.what()).find("memory"), std::string::npos) << stop.what();
+    }
+    EXPECT_EQ(stopped, t.stops) << meter.held() << " bytes held";
+  }
+}
+
 }  // namespace
+

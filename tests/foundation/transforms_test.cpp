@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <vector>
+
+#include "foundation/icu_library.h"
+#include "foundation/text.h"
+#include "no_icu.h"
 
 namespace foundation {
 namespace {
@@ -33,7 +39,8 @@ TEST(Transforms, NormalisationAndCase) {
   EXPECT_EQ(trimmedWhitespace(" \n "), "");
 }
 
-TEST(Transforms, NaturalCompare) {
+// The natural order as a file browser shows it, with the library or without it.
+void expectNaturalCompare() {
   const struct {
     const char* a;
     const char* b;
@@ -46,7 +53,7 @@ TEST(Transforms, NaturalCompare) {
   for (const auto& c : cases) EXPECT_EQ(naturalCompare(c.a, c.b), c.expected) << c.a << " vs " << c.b;
 }
 
-TEST(Transforms, NaturalOrderIsAStrictWeakOrdering) {
+void expectNaturalOrderIsAStrictWeakOrdering() {
   std::vector<std::string> names = {"Sheet 10", "sheet 2", "Sheet 1", "SHEET 2", "Sheet 02", "图纸 3", "图纸 21",
                                     "a", "A", "b", "", "10", "9", "\xFF", "x\xFE", "Ä", "ä1", "a1"};
   std::mt19937 random(7);
@@ -74,6 +81,65 @@ TEST(Transforms, NaturalOrderIsAStrictWeakOrdering) {
   EXPECT_LT(at("Sheet 1"), at("sheet 2"));
   EXPECT_LT(at("sheet 2"), at("Sheet 10"));
   EXPECT_LT(at("9"), at("10"));
+}
+
+TEST(Transforms, NaturalOrder) {
+  expectNaturalCompare();
+  expectNaturalOrderIsAStrictWeakOrdering();
+}
+
+// Trimming knows Unicode's white space by itself, exactly as the library does.
+TEST(Transforms, TrimmingNeedsNoLibrary) {
+  const IcuLibrary* icu = icuLibrary();
+  ASSERT_NE(icu, nullptr);
+  std::string differ;
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    if (!isScalarValue(c)) continue;
+    std::string text;
+    appendUtf8(text, c);
+    if (trimmedWhitespace(text).empty() != (icu->isUWhiteSpace(static_cast<UChar32>(c)) != 0)) {
+      differ += " " + std::to_string(c);
+    }
+  }
+  EXPECT_EQ(differ, "");
+}
+
+// The test below runs in earnest in this same program started again on a machine without ICU.
+constexpr char kWithoutIcu[] = "QUODL_TEST_TRANSFORMS_WITHOUT_ICU";
+
+TEST(Transforms, WithoutTheLibraryAsciiTextIsTransformedInFullAndTheRestCanBeToldApart) {
+  if (std::getenv(kWithoutIcu) == nullptr) {
+    RunOptions options = withoutIcu({});
+    options.environment.emplace_back(kWithoutIcu, "1");
+    const CadhostRun run =
+        runProgram(std::filesystem::read_symlink("/proc/self/exe"),
+                   {"--gtest_filter=Transforms.WithoutTheLibraryAsciiTextIsTransformedInFullAndTheRestCanBeToldApart"},
+                   "", options);
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test."), std::string::npos) << run.output;
+    return;
+  }
+  ASSERT_FALSE(textTransformsAvailable());
+  // ASCII text is whole without the library.
+  EXPECT_EQ(checkedCaseFolded("COM.Autodesk.AutoCAD2026"), "com.autodesk.autocad2026");
+  EXPECT_EQ(caseFolded("AutoCAD 2026"), "autocad 2026");
+  EXPECT_EQ(lowercased("Sheet A.PDF"), "sheet a.pdf");
+  EXPECT_TRUE(containsIgnoringCase("Layout1 PDF", "pdf"));
+  EXPECT_FALSE(containsIgnoringCase("Layout1", "pdf"));
+  EXPECT_EQ(normalizedNFC("Sheet 1"), "Sheet 1");
+  EXPECT_EQ(simplifiedToTraditional("A3 %@ 100%"), "A3 %@ 100%");
+  EXPECT_EQ(trimmedWhitespace("\u3000 \tAutoCAD 2026\n\u00A0\u2028"), "AutoCAD 2026");
+  EXPECT_EQ(trimmedWhitespace(" \xFF "), "\uFFFD");
+  // Other text is as much as can be done without it, and the checked form says that it cannot be done.
+  EXPECT_EQ(checkedCaseFolded("Straße"), std::nullopt);
+  EXPECT_EQ(checkedCaseFolded("\u212A"), std::nullopt);  // the Kelvin sign, which folds to "k"
+  EXPECT_EQ(caseFolded("Straße"), "straße");
+  EXPECT_EQ(lowercased("ÄBC\xFF"), "Äbc\uFFFD");
+  EXPECT_TRUE(containsIgnoringCase("图框 FRAME", "frame"));
+  EXPECT_EQ(simplifiedToTraditional("设置"), "设置");
+  EXPECT_EQ(normalizedNFC("e\xCC\x81"), "e\xCC\x81");
+  expectNaturalCompare();
+  expectNaturalOrderIsAStrictWeakOrdering();
 }
 
 }  // namespace

@@ -40,19 +40,62 @@ TEST(Xml, ElementsAndAttributesAsWritten) {
   EXPECT_EQ(root.child("Missing").attribute("n"), std::nullopt);
 }
 
+TEST(Xml, ReferencesAreResolvedAndEveryKindOfNodeIsRead) {
+  const XmlResult parsed = parseXml(
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE Package PUBLIC \"-//Example//DTD 1.0//EN\" \"http://example.com/x.dtd\">\n"
+      "<?note a?><!-- a - note -->"
+      "<Package Name=\"&lt;&#x56FE;&#32440;&gt; &quot;&apos;\" Lines=\"a&#10;b\tc\">&amp;text&#13;"
+      "<![CDATA[&bogus; <raw>]]></Package>\n<!-- after -->\n");
+  ASSERT_TRUE(parsed) << parsed.error;
+  EXPECT_EQ(parsed.rootElement.attribute("Name"), "<图纸> \"'");
+  // A referenced line break is kept; a written one is a blank, as in any attribute.
+  EXPECT_EQ(parsed.rootElement.attribute("Lines"), "a\nb c");
+  EXPECT_EQ(parsed.rootElement.text(), "&text\r");
+}
+
+// Documents that are not well-formed, and those that one reader could read otherwise than another.
 TEST(Xml, DamagedOrAmbiguousDocumentsAreErrors) {
-  const char* const texts[] = {
-      "<Package><Part></Package>",
-      "",
-      "<!-- only a comment -->",
-      "<One/><Two/>",
-      "<Package Name=\"Quodline\" Name=\"Other\"/>",
-      "<Package><Part n=\"1\" n=\"2\"/></Package>",
+  const struct {
+    std::string text;
+    const char* problem;  // part of the error
+  } cases[] = {
+      {"<Package><Part></Package>", "mismatch"},
+      {"", "no root element"},
+      {"<!-- only a comment -->", "no root element"},
+      {"<One/><Two/>", "more than one root element"},
+      {"<Package Name=\"Quodline\" Name=\"Other\"/>", "the attribute Name is given twice on Package"},
+      {"<Package><Part n=\"1\" n=\"2\"/></Package>", "given twice on Part"},
+      {"<Package Name=\"&bogus;\"/>", "the entity &bogus; in the attribute Name of Package"},
+      {"<Package>&bogus;</Package>", "the entity &bogus; in the text of Package, which is not declared"},
+      // Only a general entity's declaration declares it, not a parameter entity's, a comment or a literal.
+      {"<!DOCTYPE Package [<!ENTITY % bogus \"x\"><!-- <!ENTITY bogus \"x\"> -->"
+       "<!ENTITY other \"<!ENTITY bogus 'x'>\">]><Package>&bogus;</Package>",
+       "the entity &bogus;"},
+      {"<Package>\x01</Package>", "U+0001, a character XML does not allow, in the text of Package"},
+      {"<Package Name=\"\x1F\"/>", "U+001F"},
+      {"<Package>&#1;</Package>", "the character reference &#1;"},
+      {"<Package>&#x110000;</Package>", "the character reference &#x110000;"},
+      {"<Package>&#xD800;</Package>", "the character reference &#xD800;"},
+      {"<Package>&#12a;</Package>", "the character reference &#12a;"},
+      {"<Package>\xEF\xBF\xBE</Package>", "U+FFFE"},
+      {"<Package>\xFF</Package>", "bytes that are not UTF-8 in the text of Package"},
+      {std::string("<Package/>\0<Other/>", 19), "U+0000"},
+      {"<Package>a & b</Package>", "an \"&\" that begins no reference"},
+      {"<Package>&amp</Package>", "an \"&\" that begins no reference"},
+      {"<Package Name=\"a<b\"/>", "\"<\" in the attribute Name of Package"},
+      {"<Package>]]></Package>", "\"]]>\" in the text of Package"},
+      {"<Package/>trailing", "text outside the root element"},
+      {"leading<Package/>", "text outside the root element"},
+      {"<!-- a -- b --><Package/>", "\"--\" inside a comment"},
+      {"<Package/><?xml version=\"1.0\"?>", "an XML declaration after the start"},
+      {"<Package/><!DOCTYPE Package>", "a DOCTYPE"},
+      {"<!-- \x02 --><Package/>", "U+0002, a character XML does not allow, in a comment"},
   };
-  for (const char* text : texts) {
-    const XmlResult parsed = parseXml(text, "PackageContents.xml");
-    EXPECT_FALSE(parsed) << text;
+  for (const auto& c : cases) {
+    const XmlResult parsed = parseXml(c.text, "PackageContents.xml");
+    EXPECT_FALSE(parsed) << c.text;
     EXPECT_EQ(parsed.error.rfind("PackageContents.xml is damaged (", 0), 0u) << parsed.error;
+    EXPECT_NE(parsed.error.find(c.problem), std::string::npos) << parsed.error;
     EXPECT_FALSE(parsed.rootElement);
   }
 }
@@ -72,6 +115,7 @@ TEST(Xml, EntitiesFromOutsideTheDocumentAreNeverLoaded) {
   ASSERT_TRUE(read) << read.error;
   EXPECT_EQ(read.rootElement.attribute("Code"), "&code;");
   EXPECT_EQ(read.rootElement.attribute("Inner"), "&inner;");  // no DTD is read at all
+  EXPECT_EQ(read.rootElement.text(), "&pipe;");
 }
 
 TEST(Xml, FilesThatCannotBeReadAreErrorsNamingThem) {
@@ -98,7 +142,10 @@ TEST(Xml, FilesThatCannotBeReadAreErrorsNamingThem) {
 TEST(Bundle, TheIdentifierIsReadFromTheInfoPropertyList) {
   TempFolder dir;
   const auto info = [](const std::string& entries) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + entries + "</dict></plist>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Example//DTD PLIST 1.0//EN\" \"http://example.com/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\"><dict>" +
+           entries + "</dict></plist>";
   };
   const struct {
     const char* name;

@@ -74,6 +74,9 @@ std::vector<Line> lines() {
       {"مرحبا بالعالم 12", false, plain, {0, 60}},             // right to left, in a fallback font
       {"cafe\xCC\x81 \xEF\xAC\x81le", false, plain, {0, 90}},  // a combining accent and a ligature
       {"\xEE\x80\x80 box", false, plain, {0, 120}},            // a character no font has: drawn as a box
+      // a row of pictographs no font has, and one a font has, between them
+      {"\xF0\x9F\x9A\xAA\xF0\x9F\x9A\xAA\xF0\x9F\x9A\xAA\xF0\x9F\x98\x80\xF0\x9F\x9A\xAA\xF0\x9F\x9A\xAA door", false,
+       plain, {0, 150}},
       {"走廊 STAIR 2", false, turned, {0, 0}},
       {"配电室 DOOR D-12", false, narrowed, {0, 0}},
   };
@@ -154,6 +157,35 @@ TEST(PdfText, TheCutDownFontsDrawTheGlyphsPangoDrawsWhereItDrawsThem) {
   EXPECT_GT(whole, 500'000u);
   EXPECT_LT(cut, whole / 20);
   EXPECT_GT(cut, 0u);
+}
+
+TEST(PdfText, ALineLaidOutOnceDrawsWhereverItIsUsedAsIfLaidOutThere) {
+  TempFolder folder("quodl-pdf-text");
+  const std::string fresh = folder / "fresh.pdf", again = folder / "again.pdf";
+  const std::string line = "KITCHEN \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xF0\x9F\x9A\xAA\xF0\x9F\x98\x80 设备间 1:50";
+  const TextAttributes attributes{Font::system(14), Color::black(), {}};
+  // Laid out for this place only.
+  auto pdf = CairoContext::pdf(fresh, 420, 297);
+  ASSERT_TRUE(pdf);
+  pdf->drawString(line, Point{31.3, 47.9}, attributes);
+  ASSERT_EQ(pdf->finish(), "");
+  // Laid out for another place first, then drawn at the same place on a later page.
+  pdf = CairoContext::pdf(again, 420, 297);
+  ASSERT_TRUE(pdf);
+  pdf->drawString(line, Point{200, 150}, attributes);
+  pdf->newPage();
+  pdf->drawString(line, Point{31.3, 47.9}, attributes);
+  ASSERT_EQ(pdf->finish(), "");
+
+  run("/usr/bin/pdftoppm", {"-r", "110", "-gray", "-f", "2", "-l", "2", "-singlefile", again, folder / "again"});
+  const std::string cached = foundation::readFile(folder / "again.pgm").data;
+  const std::string laidOut = shown(fresh);
+  ASSERT_GT(laidOut.size(), 100'000u);
+  EXPECT_TRUE(cached == laidOut) << "the pages differ";
+  int ink = 0;
+  for (char c : cached) ink += static_cast<unsigned char>(c) < 128 ? 1 : 0;
+  EXPECT_GT(ink, 200);
+  EXPECT_EQ(run("/usr/bin/pdftotext", {"-f", "2", "-l", "2", again, "-"}), run("/usr/bin/pdftotext", {fresh, "-"}));
 }
 
 TEST(PdfText, APdfContextEmbedsEachFontOnceForAllItsPages) {

@@ -19,6 +19,7 @@ TEST(QDLIsAutoCAD, ReleasesFrom2025To2027ByIdentifierOrElseByName) {
       {"com.example.viewer", "AutoCAD 2026", true},  // an unrelated identifier, the name decides
       {std::nullopt, " AutoCAD 2026 ", true},
       {std::nullopt, "\u00A0autocad 2025\u2028", true},  // Unicode blanks and line breaks are trimmed too
+      {"com.autodes\u212A.AutoCAD2026", std::nullopt, true},  // the Kelvin sign folds to "k"
       {"com.autodesk.AutoCAD2024", "AutoCAD 2024", false},
       {std::nullopt, "AutoCAD 2028", false},
       {std::nullopt, "AutoCAD  2026", false},

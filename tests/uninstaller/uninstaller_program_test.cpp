@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,13 +16,16 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cadhost_run.h"
 #include "immutable_flag.h"
 #include "interactive_program.h"
+#include "no_icu.h"
 #include "small_volume.h"
 #include "temp_folder.h"
 #include "test_files.h"
+#include "toolkit/running_applications.h"
 #include "uninstall_target.h"
 
 namespace {
@@ -49,6 +53,12 @@ const std::string kDoneTitle = "Ferrolin 批打工具已卸载";
 const std::string kDoneText = "插件已移到废纸篓，可恢复。下次启动 AutoCAD 不再加载。设置、图纸和 PDF 均保留。";
 const std::string kFailedTitle = "卸载未完成";
 const std::string kLeftWholeText = "插件目录保持原样，未移除任何文件。";
+const std::string kUndecidedTitle = "无法确认 AutoCAD 是否在运行";
+std::string undecidedText(const std::string& name, int pid) {
+  return "系统缺少 Unicode 文本库（ICU），无法比较非 ASCII 的程序名称，因此无法确认正在运行的程序“" + name +
+         "”（进程 " + std::to_string(pid) + "）是否为 AutoCAD。为保护当前工作，已停止操作，未移除任何文件。"
+         "请退出该程序或安装 ICU 后重试。";
+}
 
 std::string alertLine(const std::string& title, const std::string& text) { return "Alert: " + title + " — " + text; }
 
@@ -128,6 +138,24 @@ class Scene {
     EXPECT_EQ(host.wait(), 0) << host.output();
   }
 
+  // From now on every program of the scene runs as on a machine without ICU.
+  void takeAwayIcu() { options_ = withoutIcu(options_); }
+
+  // Lists this test's own process as a running application, as the workspace shows it to the uninstaller,
+  // for as long as the scene lasts.
+  void listApplication(const std::string& identifier, const std::string& name) {
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string previous = saved != nullptr ? saved : "";
+    ::setenv("XDG_RUNTIME_DIR", (home_ + "/run").c_str(), 1);
+    applications_.push_back(std::make_unique<toolkit::RunningApplicationRegistration>(identifier, name));
+    if (saved != nullptr) {
+      ::setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+    } else {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    EXPECT_TRUE(applications_.back()->ok()) << applications_.back()->error();
+  }
+
   // The uninstaller answered from a script file; `runAs` is a command that runs it as another user.
   CadhostRun uninstall(const std::string& answers, const std::vector<std::string>& runAs = {}) const {
     TempFolder scripts("quodl-answers");
@@ -168,19 +196,21 @@ class Scene {
   TempFolder scratch_{"quodl-home"};
   std::string home_;
   RunOptions options_;
+  std::vector<std::unique_ptr<toolkit::RunningApplicationRegistration>> applications_;
 };
 
 TEST(UninstallerProgram, EveryRefusalShowsItsNoticeRemovesNothingAndEndsWithItsStatus) {
   using Hosts = std::unique_ptr<InteractiveProgram>;
   struct Case {
     const char* what;
-    std::function<void(const Scene&)> arrange;
+    std::function<void(Scene&)> arrange;
     bool hostAtStart;
     // Done while the confirmation is open, which is then answered with its action; the answers are not used.
-    std::function<void(const Scene&, Hosts&)> whileConfirming;
+    std::function<void(Scene&, Hosts&)> whileConfirming;
     std::string answers;
     std::string title, text;
     int status;
+    bool withoutIcu = false;  // as on a machine where ICU cannot be loaded
   };
   const std::string plugins = "/root/Library/Application Support/Autodesk/ApplicationPlugins/Quodline.bundle";
   auto manifest = [](const std::string& text) {
@@ -191,8 +221,26 @@ TEST(UninstallerProgram, EveryRefusalShowsItsNoticeRemovesNothingAndEndsWithItsS
     fs::rename(scene.target(), scene.home() + "/elsewhere/Quodline.bundle");
     fs::create_directory_symlink(scene.home() + "/elsewhere/Quodline.bundle", scene.target());
   };
+  // A manifest right in everything the uninstaller compares, but not well-formed XML.
+  const auto notWellFormed = [manifest](const std::string& description) {
+    return manifest("<ApplicationPackage Name=\"Quodline\" ProductCode=\"{7D3A91C2-5E48-4B06-9F1D-2C8E64A0B357}\">"
+                    "<Description>" + description + "</Description></ApplicationPackage>");
+  };
+  const std::string otherName = "笔记";
+  const auto listOther = [otherName](Scene& scene) { scene.listApplication("com.example.notes", otherName); };
   const Case cases[] = {
       {"the host runs, the user cancels", nullptr, true, nullptr, "取消\n", kQuitTitle, kQuitText, 0},
+      {"without ICU, the host (its names ASCII) runs, the user cancels", nullptr, true, nullptr, "取消\n", kQuitTitle,
+       kQuitText, 0, true},
+      {"without ICU, an application named outside ASCII runs", listOther, false, nullptr, "好\n", kUndecidedTitle,
+       undecidedText(otherName, ::getpid()), 1, true},
+      {"without ICU, an application named outside ASCII starts while the user confirms", nullptr, false,
+       [listOther](Scene& scene, Hosts&) { listOther(scene); }, "", kUndecidedTitle,
+       undecidedText(otherName, ::getpid()), 1, true},
+      {"a manifest with an undeclared entity", notWellFormed("&bogus;"), false, nullptr, "好\n", kIdentityTitle,
+       kIdentityText, 1},
+      {"a manifest with a control character", notWellFormed("\x01"), false, nullptr, "好\n", kIdentityTitle,
+       kIdentityText, 1},
       {"the host still runs after 'continue', then the script ends", nullptr, true, nullptr, kQuitAction + "\n",
        kQuitTitle, kQuitText, 0},
       {"the host starts while the user confirms", nullptr, false,
@@ -235,6 +283,7 @@ TEST(UninstallerProgram, EveryRefusalShowsItsNoticeRemovesNothingAndEndsWithItsS
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scene scene;
+    if (c.withoutIcu) scene.takeAwayIcu();
     if (c.arrange) c.arrange(scene);
     auto before = scene.snapshot();
     Hosts host;
@@ -353,6 +402,8 @@ TEST(UninstallerProgram, AMoveToATrashOnAnotherVolumeIsAllOrNothing) {
 TEST(UninstallerProgram, MovesTheInstalledBundleToTheTrashOnceTheHostHasQuit) {
   Scene scene;
   TempFolder pictures("quodl-alerts");
+  // Another application, named outside ASCII, is told apart from the host where ICU loads.
+  scene.listApplication("com.example.notes", "笔记");
   // A host that crashed long ago leaves its registration behind; it does not count as running.
   std::unique_ptr<InteractiveProgram> crashed = scene.startHost();
   crashed->kill();

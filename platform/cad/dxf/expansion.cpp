@@ -49,24 +49,33 @@ bool Loader::checkExpansion() {
   const ObjectId modelSpace = db_->modelSpaceId();
   // Each viewport of a paper layout draws model space again: what its view meets of it.
   std::vector<PlanBox> boxes;
+  struct Zoom {
+    double zoom, span;  // paper units to a unit of model space, and across the viewport
+  };
+  std::vector<Zoom> zooms;  // of each view
   for (const auto& [owner, viewport] : viewports_) {
     auto* record = BlockTableRecord::cast(db_->objectAt(owner));
     if (record == nullptr || !record->isLayout() || owner == modelSpace || viewport->number() <= 1 ||
         !viewport->isOn()) {
       continue;
     }
-    if (const std::optional<PlanBox> box = viewBox(*viewport)) boxes.push_back(*box);
+    if (const std::optional<PlanBox> box = viewBox(*viewport)) {
+      boxes.push_back(*box);
+      zooms.push_back({viewport->height() / viewport->viewHeight, std::hypot(viewport->width(), viewport->height())});
+    }
   }
   ModelViews views(std::move(boxes));
   ReachBoxes reach;
+  std::vector<std::uint32_t> met;
   double shown = 0;  // what the views draw of model space
   bool overViews = false;  // too many views tried: each counted as drawing all of model space
 
   ObjectId largest;
   double largestDrawn = 0;
-  // Each entity of a layout, with the work it draws, its block's included, and the work of its block alone.
+  // Each entity of a layout, with the work it draws, its block's included, the work of its block alone, and the
+  // length its linetype draws along.
   const auto onLayoutEntity = [&](ObjectId layout, const Entity& entity, ObjectId inner, double work,
-                                  double blockWork) {
+                                  double blockWork, double length) {
     if (blockWork > largestDrawn) {
       largestDrawn = blockWork;
       largest = inner;
@@ -74,8 +83,14 @@ bool Loader::checkExpansion() {
     if (layout != modelSpace || views.size() == 0 || overViews || entity.isErased()) return;
     PlanBox box;
     // An entity without extents is met by every view.
-    const std::size_t met = reach.boxOf(entity, box) ? views.meeting(box) : views.size();
-    shown += static_cast<double>(met) * work;
+    if (reach.boxOf(entity, box)) {
+      views.meeting(box, met);
+    } else {
+      met.resize(views.size());
+      for (std::uint32_t i = 0; i < met.size(); ++i) met[i] = i;
+    }
+    // Dashes sized on paper are as many as each view's zoom makes them, along what it shows.
+    for (std::uint32_t i : met) shown += work + counter.paperDashWork(entity, length, zooms[i].zoom, zooms[i].span);
     overViews = views.tests() > kMostViewportTests;
   };
 
@@ -121,9 +136,10 @@ bool Loader::checkExpansion() {
         blockWork = times * child->drawn;
         here.depth = std::max(here.depth, child->depth + 1);
       }
-      const double work = drawnWork(*entity, &counter) + blockWork;
+      double length = 0;
+      const double work = drawnWork(*entity, &counter, &length) + blockWork;
       here.drawn += work;
-      if (stack.size() == 1) onLayoutEntity(root, *entity, inner, work, blockWork);
+      if (stack.size() == 1) onLayoutEntity(root, *entity, inner, work, blockWork, length);
     }
   };
 

@@ -24,6 +24,9 @@ class PageRenderer {
   // False with `error` set when the page could not be written.
   virtual bool renderPage(const Database& db, ObjectId layout, const PlotSettings& validated, const PageTarget& target,
                           std::string& error) = 0;
+  // Whether the last page's failure would come again on every run of the same drawing (it goes past what one
+  // page may draw), rather than passing (an interruption, a full disk).
+  virtual bool lastFailureRecurs() const { return false; }
 };
 
 // Writes the sheet blank.

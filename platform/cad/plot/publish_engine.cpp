@@ -250,7 +250,7 @@ ErrorStatus PlotEngine::endGenerateGraphics(void*) {
   if (db == nullptr || !pageRenderer().renderPage(*db, p.layout, *p.settings, target, error)) {
     // A signal that stopped the page's drawing ends the plot as it does between pages.
     if (auto broken = s.interrupted()) return s.done(step, *broken, page);
-    return s.failed(step, eNotApplicable, error, page);
+    return s.failed(step, pageRenderer().lastFailureRecurs() ? eOutOfRange : eNotApplicable, error, page);
   }
   p.file = target.path;
   p.rotate = 90 * target.quarterTurns;

@@ -38,7 +38,7 @@ class PlotEngine {
   // The plot info must be validated, for the document's device; no page after the one marked last.
   ErrorStatus beginPage(PlotPageInfo& pageInfo, PlotInfo& info, bool lastPage, void* params = nullptr);
   ErrorStatus beginGenerateGraphics(void* params = nullptr);
-  // Draws the page.
+  // Draws the page; eOutOfRange when the page goes past what one page may draw (as it would on every run).
   ErrorStatus endGenerateGraphics(void* params = nullptr);
   ErrorStatus endPage(void* params = nullptr);
   // Writes the finished pages (none: no file).

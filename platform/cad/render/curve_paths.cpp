@@ -9,6 +9,7 @@
 #include "cad/curve_entities.h"
 #include "cad/drawn_work.h"
 #include "cad/extents_outline.h"
+#include "cad/render/work_meter.h"
 #include "cad/solid_entities.h"
 
 namespace cad::render {
@@ -74,6 +75,18 @@ std::vector<std::pair<double, double>> stretchesIn(const graphics::Rect& box, Po
   return in;
 }
 
+// Pieces of a quarter turn stray this part of their radius from the circle, the stray growing with the sixth
+// power of the piece's turn (a cubic's fit to a circle).
+constexpr double kQuarterStray = 2.7e-4;
+
+// The turn of each cubic piece that keeps a curve of `radius` points on the sheet within the flatness.
+double pieceTurn(double radius) {
+  double piece = std::numbers::pi / 2;
+  if (radius * kQuarterStray > kSheetFlatness && std::isfinite(radius))
+    piece *= std::pow(kSheetFlatness / (radius * kQuarterStray), 1.0 / 6);
+  return piece;
+}
+
 // c + u·cos t + v·sin t from `from` over `sweep` (negative: the other way round) as cubic Béziers, which stay
 // exact under the affine map. Each piece is short enough to stay within the flatness of the true curve.
 void appendArcPieces(BezierPath& path, Point c, Point u, Point v, double from, double sweep, bool start) {
@@ -83,13 +96,9 @@ void appendArcPieces(BezierPath& path, Point c, Point u, Point v, double from, d
   const auto tangent = [&](double t) {
     return Point{-u.x * std::sin(t) + v.x * std::cos(t), -u.y * std::sin(t) + v.y * std::cos(t)};
   };
-  // A cubic's quarter turn strays 2.7e-4 of the radius from the circle, the stray growing with the sixth power
-  // of the sweep: large arcs take shorter pieces.
+  // Large arcs take shorter pieces.
   const double radius = std::max(std::hypot(u.x, u.y), std::hypot(v.x, v.y));
-  double piece = std::numbers::pi / 2;
-  if (radius * 2.7e-4 > kSheetFlatness && std::isfinite(radius))
-    piece *= std::pow(kSheetFlatness / (radius * 2.7e-4), 1.0 / 6);
-  const double pieces = std::ceil(std::fabs(sweep) / piece - 1e-9);
+  const double pieces = std::ceil(std::fabs(sweep) / pieceTurn(radius) - 1e-9);
   const int steps = std::clamp(std::isfinite(pieces) ? static_cast<int>(std::min(pieces, 64.0)) : 1, 1, 64);
   const double step = sweep / steps;
   const double k = 4.0 / 3.0 * std::tan(step / 4);
@@ -229,42 +238,91 @@ void polylineOf(const std::vector<Point3d>& points, bool closed, const SheetMap&
   if (closed) out.close();
 }
 
-// The outline of one wide segment, widths running from `a`'s start width to its end width.
+// Wide segments filled as one path.
+constexpr std::size_t kMostSegmentsAFill = 4096;
+
+// A wide segment's outline no piece of which is cut finer than this: a segment so large on the sheet is drawn
+// where the sheet shows, and its pieces are then far from it.
+constexpr int kMostWidePieces = 256;
+
+// The outline of one wide segment, widths running from `a`'s start width to its end width; nothing for one wholly
+// off the part of the sheet that shows. Bulged sides are cubic pieces within the flatness on the sheet, which stay
+// exact under the map.
 void wideSegment(const PlaneVertex& a, const PlaneVertex& b, const PlaneMap& map, BezierPath& fill) {
   const double w0 = a.startWidth / 2, w1 = a.endWidth / 2;
-  std::vector<Point2d> left, right;
+  const std::optional<graphics::Rect>& reach = map.sheet().reach();
+  const auto toSheet = [&](Point2d p) { return map.point(p); };
+  const auto meetsReach = [&](std::initializer_list<Point2d> corners) {
+    if (!reach) return true;
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const Point2d& c : corners) {
+      const Point q = toSheet(c);
+      x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+    }
+    return x1 >= reach->minX() && x0 <= reach->maxX() && y1 >= reach->minY() && y0 <= reach->maxY();
+  };
   ArcPiece arc;
   if (std::fabs(a.bulge) >= 1e-9 && bulgeArc(a.pt, b.pt, a.bulge, 0, arc)) {
-    const double r = arc.u.x;
+    const double r = arc.u.x, wide = std::max(std::fabs(w0), std::fabs(w1));
+    const Point2d c{arc.c.x, arc.c.y};
+    if (!meetsReach({{c.x - r - wide, c.y - r - wide}, {c.x + r + wide, c.y - r - wide},
+                     {c.x + r + wide, c.y + r + wide}, {c.x - r - wide, c.y + r + wide}}))
+      return;
     const double from = a.bulge > 0 ? arc.t0 : arc.t0 + arc.sweep;
     const double sweep = a.bulge > 0 ? arc.sweep : -arc.sweep;
-    // Chords within the flatness on the sheet: a chord over angle a strays r·(1 − cos a/2) from its arc.
-    const Point u = map.sheet().vector({r + std::max(w0, w1), 0, 0}),
-                v = map.sheet().vector({0, r + std::max(w0, w1), 0});
+    const Point u = map.sheet().vector({r + wide, 0, 0}), v = map.sheet().vector({0, r + wide, 0});
     const double onSheet = std::max(std::hypot(u.x, u.y), std::hypot(v.x, v.y));
-    double step = std::numbers::pi / 32;
-    if (onSheet > kSheetFlatness && onSheet < 1e5) step = std::min(step, 2 * std::acos(1 - kSheetFlatness / onSheet));
-    const int samples = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / step)), 8, 4096);
-    for (int i = 0; i <= samples; ++i) {
-      const double f = static_cast<double>(i) / samples, t = from + sweep * f;
-      const double w = w0 + (w1 - w0) * f;
-      // Outward from the centre is to the right of a counter-clockwise run.
-      const double side = sweep > 0 ? -1 : 1;
-      const double c = std::cos(t), s = std::sin(t);
-      left.push_back({arc.c.x + (r + side * w) * c, arc.c.y + (r + side * w) * s});
-      right.push_back({arc.c.x + (r - side * w) * c, arc.c.y + (r - side * w) * s});
-    }
-  } else {
-    const double dx = b.pt.x - a.pt.x, dy = b.pt.y - a.pt.y, length = std::hypot(dx, dy);
-    if (length == 0) return;
-    const double nx = -dy / length, ny = dx / length;
-    left = {{a.pt.x + nx * w0, a.pt.y + ny * w0}, {b.pt.x + nx * w1, b.pt.y + ny * w1}};
-    right = {{a.pt.x - nx * w0, a.pt.y - ny * w0}, {b.pt.x - nx * w1, b.pt.y - ny * w1}};
+    // A side whose width changes strays from its cubics more than a circle does, with the fourth power of the
+    // turn: about ρ′·h⁴/50 at most, ρ′ its change of radius with the turn (more where the side nears the centre).
+    const double widening = std::fabs(w1 - w0) / std::fabs(sweep) * onSheet / (r + wide);
+    double turn = pieceTurn(onSheet);
+    if (widening > 0) turn = std::min(turn, std::pow(kSheetFlatness * 50 / widening, 0.25));
+    const double pieces = std::ceil(std::fabs(sweep) / turn - 1e-9);
+    const int steps = std::clamp(std::isfinite(pieces) ? static_cast<int>(std::min(pieces, 1e6)) : 1, 1, kMostWidePieces);
+    const double step = sweep / steps, k = 4.0 / 3.0 * std::tan(step / 4);
+    // Outward from the centre is to the right of a counter-clockwise run. A side runs at c + ρ(t)·(cos t, sin t),
+    // ρ changing with the width: each piece is the cubic through its ends with the side's tangents there.
+    const double outward = sweep > 0 ? -1 : 1;
+    const auto side = [&](double sign, bool forward) {
+      const double rate = sign * (w1 - w0) / sweep;  // dρ/dt
+      const auto at = [&](int i, Point2d& p, Point2d& tangent) {
+        const double t = from + step * i, rho = r + sign * (w0 + (w1 - w0) * i / steps);
+        const double cs = std::cos(t), sn = std::sin(t);
+        p = {c.x + rho * cs, c.y + rho * sn};
+        tangent = {rate * cs - rho * sn, rate * sn + rho * cs};
+      };
+      Point2d p0, d0, p1, d1;
+      for (int n = 0; n < steps; ++n) {
+        const int i0 = forward ? n : steps - n, i1 = forward ? n + 1 : steps - n - 1;
+        at(i0, p0, d0);
+        at(i1, p1, d1);
+        const double kk = forward ? k : -k;
+        if (n == 0) {
+          if (forward) fill.moveTo(toSheet(p0));
+          else fill.lineTo(toSheet(p0));
+        }
+        fill.curveTo(toSheet(p1), toSheet({p0.x + kk * d0.x, p0.y + kk * d0.y}),
+                     toSheet({p1.x - kk * d1.x, p1.y - kk * d1.y}));
+      }
+    };
+    side(outward, true);
+    side(-outward, false);
+    fill.close();
+    chargeWork(Work::fillPoint, 6.0 * steps + 2);
+    return;
   }
-  fill.moveTo(map.point(left[0]));
-  for (std::size_t i = 1; i < left.size(); ++i) fill.lineTo(map.point(left[i]));
-  for (std::size_t i = right.size(); i-- > 0;) fill.lineTo(map.point(right[i]));
+  const double dx = b.pt.x - a.pt.x, dy = b.pt.y - a.pt.y, length = std::hypot(dx, dy);
+  if (length == 0) return;
+  const double nx = -dy / length, ny = dx / length;
+  const Point2d l0{a.pt.x + nx * w0, a.pt.y + ny * w0}, l1{b.pt.x + nx * w1, b.pt.y + ny * w1};
+  const Point2d r0{a.pt.x - nx * w0, a.pt.y - ny * w0}, r1{b.pt.x - nx * w1, b.pt.y - ny * w1};
+  if (!meetsReach({l0, l1, r0, r1})) return;
+  fill.moveTo(toSheet(l0));
+  fill.lineTo(toSheet(l1));
+  fill.lineTo(toSheet(r1));
+  fill.lineTo(toSheet(r0));
   fill.close();
+  chargeWork(Work::fillPoint, 4);
 }
 
 void bezierOf(const std::vector<Point3d>& pieces, const SheetMap& map, BezierPath& out) {
@@ -331,13 +389,18 @@ bool widePolyline(const Entity& entity, const AffineTransform& toSheet, WidePoly
   }
   const std::size_t n = pline.vertices.size();
   const std::size_t segments = pline.closed ? n : n - 1;
+  std::size_t inFill = 0;  // segments in the last fill
   for (std::size_t i = 0; i < segments; ++i) {
     PlaneVertex a = pline.vertices[i];
     const PlaneVertex& b = pline.vertices[(i + 1) % n];
     if (a.startWidth == 0 && a.endWidth == 0 && pline.constantWidth > 0)
       a.startWidth = a.endWidth = pline.constantWidth;
     if (a.startWidth > 0 || a.endWidth > 0) {
-      wideSegment(a, b, map, out.fill);
+      if (out.fills.empty() || inFill++ == kMostSegmentsAFill) {
+        out.fills.emplace_back();
+        inFill = 1;
+      }
+      wideSegment(a, b, map, out.fills.back());
       continue;
     }
     out.thin.moveTo(map.point(a.pt));

@@ -3,6 +3,8 @@
 // splines, 3D polylines flattened), polylines with widths, hatch boundaries and solids. Drawing coordinates go
 // through an affine map onto the sheet; z is dropped, as a plan view shows it.
 
+#include <vector>
+
 #include "graphics/bezier_path.h"
 #include "graphics/geometry.h"
 
@@ -25,7 +27,9 @@ bool curvePath(const Entity& entity, const graphics::AffineTransform& toSheet, g
 
 // A polyline with widths: filled outlines of its wide segments, and its segments of no width as a line.
 struct WidePolyline {
-  graphics::BezierPath fill;    // non-zero winding
+  // Non-zero winding, each path the outlines of a few thousand segments: a viewer flattens a path's curves all
+  // at once, which one path of a hundred thousand wide arcs outgrows.
+  std::vector<graphics::BezierPath> fills;
   graphics::BezierPath thin;    // segments without width
   graphics::BezierPath stroke;  // or, for one width throughout, the path stroked that wide
   double strokeWidth = 0;       // points; > 0 when `stroke` is used

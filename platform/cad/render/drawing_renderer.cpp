@@ -1,5 +1,7 @@
 #include "cad/render/drawing_renderer.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "cad/command_line.h"
@@ -10,6 +12,7 @@
 #include "cad/render/placement.h"
 #include "cad/render/plot_area.h"
 #include "cad/render/scene.h"
+#include "cad/render/work_meter.h"
 #include "graphics/cairo_context.h"
 
 namespace cad::render {
@@ -41,8 +44,19 @@ void tellLeftOut(const LeftOut& left) {
 
 }  // namespace
 
+DrawingRenderer::DrawingRenderer() : limits_(defaultPageLimits()) {
+  if (const char* given = std::getenv("QUODL_TEST_PAGE_LIMITS")) {
+    if (std::optional<PageLimits> limits = pageLimitsFrom(given)) {
+      limits_ = *limits;
+    } else {
+      std::fprintf(stderr, "cadhost: QUODL_TEST_PAGE_LIMITS is not WORK,BYTES[,PAUSE_AT]; the default limits hold\n");
+    }
+  }
+}
+
 bool DrawingRenderer::renderPage(const Database& db, ObjectId layoutId, const PlotSettings& validated,
                                  const PageTarget& target, std::string& error) {
+  pastLimits_ = false;
   // However a drawing slipped past the bounds at open, a page that needs more memory than there is fails as
   // a page, with its reason; the host goes on.
   try {
@@ -60,6 +74,7 @@ bool DrawingRenderer::drawPage(const Database& db, ObjectId layoutId, const Plot
     error = "The page's layout is not in the drawing";
     return false;
   }
+  WorkMeter meter(limits_);
   std::unique_ptr<graphics::CairoContext> context =
       graphics::CairoContext::pdf(target.path, target.mediaWidth, target.mediaHeight);
   if (!context) {
@@ -89,11 +104,15 @@ bool DrawingRenderer::drawPage(const Database& db, ObjectId layoutId, const Plot
       return false;
     }
     Scene scene(*context, db, pens, indexes_);
-    scene.drawSpace(space, toSheet, {visible.minX(), visible.minY(), visible.maxX(), visible.maxY()},
-                    !layout->modelType());
-    // Ended by a signal: the page is dropped unfinished; nothing is written for it.
-    if (scene.interrupted()) {
-      error = "the plot was interrupted";
+    // Ended by a signal or past the page's limits: the page is dropped unfinished; nothing is written for it.
+    try {
+      scene.drawSpace(space, toSheet, {visible.minX(), visible.minY(), visible.maxX(), visible.maxY()},
+                      !layout->modelType());
+      // A page smaller than one poll's work is held to its limits too.
+      meter.poll();
+    } catch (const PageStopped& stopped) {
+      error = stopped.what();
+      pastLimits_ = !stopped.interrupted();
       return false;
     }
     tellLeftOut(scene.leftOut());

@@ -14,6 +14,7 @@
 #include "cad/render/linetypes.h"
 #include "cad/render/plan_paths.h"
 #include "cad/render/text_codes.h"
+#include "cad/render/work_meter.h"
 #include "cad/solid_entities.h"
 
 namespace cad::render {
@@ -26,6 +27,33 @@ namespace {
 // several small ones.
 constexpr std::size_t kMostPendingElements = 1 << 12;
 constexpr double kMostPendingDashes = 1 << 13;
+
+// The pieces the page cuts a cubic into to stroke it within a tenth of a point (Wang's bound).
+double curvePieces(graphics::Point from, const graphics::Point (&c)[3]) {
+  const double ax = from.x - 2 * c[0].x + c[1].x, ay = from.y - 2 * c[0].y + c[1].y;
+  const double bx = c[0].x - 2 * c[1].x + c[2].x, by = c[0].y - 2 * c[1].y + c[2].y;
+  const double bend = std::sqrt(std::max(ax * ax + ay * ay, bx * bx + by * by));
+  return std::isfinite(bend) ? std::max(1.0, std::ceil(std::sqrt(7.5 * bend))) : 1.0;
+}
+
+// What a path handed to the page costs, charged once for the whole path: its elements (a line one, a curve two,
+// the start and the close of a subpath half each) stroked or filled as `kind`, the pieces its curves are cut into, and the dashes of its stroke.
+void charge(const graphics::BezierPath& path, Work kind, double dashes = 0) {
+  using Kind = graphics::BezierPath::Element::Kind;
+  double elements = 0, pieces = 0;
+  graphics::Point at{}, start{};
+  for (const graphics::BezierPath::Element& e : path.elements()) {
+    switch (e.kind) {
+      case Kind::moveTo: at = start = e.points[0], elements += 0.5; break;
+      case Kind::lineTo: at = e.points[0], elements += 1; break;
+      case Kind::curveTo: pieces += curvePieces(at, e.points), at = e.points[2], elements += 2; break;
+      case Kind::close: at = start, elements += 0.5; break;
+    }
+  }
+  chargeWork(kind, elements);
+  if (pieces > 0) chargeWork(Work::curve, pieces);
+  if (dashes > 0) chargeWork(Work::dash, dashes);
+}
 
 }  // namespace
 
@@ -41,24 +69,56 @@ void EntityPainter::stroke(graphics::BezierPath path, const Ink& ink, const Line
   path.lineWidth = ink.width;
   path.lineCap = graphics::LineCap::round;
   path.lineJoin = graphics::LineJoin::round;
-  if (linetype != nullptr) {
-    applyLinetype(path, linetype->dashes, dashUnit);
-    const double dashes = dashesDrawn(path);
-    // Past the most dashes an entity draws, its pattern is drawn as the continuous line it reads as.
-    if (dashes > kMostLinetypeDashes) {
-      path.dashes.clear();
-      path.dashPhase = 0;
-      ++leftOut_.denseLinetypes;
-    } else if (dashes > kMostPendingDashes) {
-      for (graphics::BezierPath& piece : splitDashes(path, kMostPendingDashes)) queue(std::move(piece), ink.color);
-      return;
-    }
+  if (linetype != nullptr) applyLinetype(path, linetype->dashes, dashUnit);
+  if (path.dashes.empty()) {
+    queue(std::move(path), ink.color);
+    return;
   }
-  queue(std::move(path), ink.color);
+  // The dashes counted and drawn are those near the part of the sheet that shows. Past the most an entity draws,
+  // its pattern is drawn as the continuous line it reads as.
+  ShownDashes shown = shownDashes(std::move(path), context_.clipBoundingBox());
+  const bool dense = shown.dashes > kMostLinetypeDashes;
+  // The page is charged for the dashes of each piece as it is queued.
+  if (dense) ++leftOut_.denseLinetypes;
+  for (graphics::BezierPath& piece : shown.pieces) {
+    if (dense) {
+      piece.dashes.clear();
+      piece.dashPhase = 0;
+    } else if ((shown.pieces.size() == 1 ? shown.dashes : dashesDrawn(piece)) > kMostPendingDashes) {
+      for (graphics::BezierPath& part : splitDashes(piece, kMostPendingDashes)) queue(std::move(part), ink.color);
+      continue;
+    }
+    queue(std::move(piece), ink.color);
+  }
 }
 
 void EntityPainter::queue(graphics::BezierPath path, const graphics::Color& color) {
+  if (path.elements().size() <= kMostPendingElements) return queuePiece(std::move(path), color);
+  // A stroke of more pieces than the page takes at once goes in runs of whole subpaths (each is stroked, and
+  // dashed, on its own anyway), so that the meter and a signal are looked at between them.
+  using Kind = graphics::BezierPath::Element::Kind;
+  graphics::BezierPath run;
+  const auto keep = [&] {
+    run.lineWidth = path.lineWidth, run.lineCap = path.lineCap, run.lineJoin = path.lineJoin;
+    run.dashes = path.dashes, run.dashPhase = path.dashPhase;
+    queuePiece(std::move(run), color);
+    run = {};
+  };
+  for (const graphics::BezierPath::Element& e : path.elements()) {
+    if (e.kind == Kind::moveTo && run.elements().size() >= kMostPendingElements) keep();
+    switch (e.kind) {
+      case Kind::moveTo: run.moveTo(e.points[0]); break;
+      case Kind::lineTo: run.lineTo(e.points[0]); break;
+      case Kind::curveTo: run.curveTo(e.points[2], e.points[0], e.points[1]); break;
+      case Kind::close: run.close(); break;
+    }
+  }
+  if (!run.isEmpty()) keep();
+}
+
+void EntityPainter::queuePiece(graphics::BezierPath path, const graphics::Color& color) {
   const double dashes = dashesDrawn(path);
+  charge(path, Work::segment, dashes);
   if (!pending_.isEmpty() && pending_.elements().size() < kMostPendingElements &&
       pendingDashes_ + dashes <= kMostPendingDashes && pendingColor_ == color && pending_.lineWidth == path.lineWidth &&
       pending_.lineCap == path.lineCap && pending_.lineJoin == path.lineJoin && pending_.dashes == path.dashes &&
@@ -82,6 +142,7 @@ void EntityPainter::flush() {
 
 void EntityPainter::fill(const graphics::BezierPath& path, const Ink& ink) {
   if (path.isEmpty()) return;
+  charge(path, Work::fillPoint);
   flush();
   context_.fillPath(path, ink.color);
 }
@@ -112,7 +173,7 @@ void EntityPainter::draw(const Entity& entity, const Look& look, const DrawState
       wide.stroke.lineJoin = graphics::LineJoin::miter;
       queue(std::move(wide.stroke), ink.color);
     }
-    fill(wide.fill, ink);
+    for (const graphics::BezierPath& outline : wide.fills) fill(outline, ink);
     stroke(std::move(wide.thin), ink, look.linetype, dashUnit);
     return;
   }
@@ -185,8 +246,11 @@ void EntityPainter::drawHatch(const Hatch& hatch, const Look& look, const Ink& i
       const std::uint32_t rgb = (byte(c.red()) << 16) | (byte(c.green()) << 8) | byte(c.blue());
       stop.second = pens_.inkFor(nearestAci(rgb), rgb, look.lineWeight).color;
     }
+    const graphics::BezierPath outline = hatchPath(hatch, state.toSheet);
+    charge(outline, Work::fillPoint);
+    chargeWork(Work::shading, 1);
     flush();
-    context_.fillPath(hatchPath(hatch, state.toSheet), gradient);
+    context_.fillPath(outline, gradient);
     return;
   }
   if (hatch.solidFill || namesEqual(hatch.patternName, L"SOLID")) {
@@ -194,7 +258,8 @@ void EntityPainter::drawHatch(const Hatch& hatch, const Look& look, const Ink& i
     return;
   }
   graphics::BezierPath pattern;
-  if (patternPath(hatch, state.toSheet, kMostPatternDashes, pattern)) {
+  const graphics::Rect window = context_.clipBoundingBox();
+  if (patternPath(hatch, state.toSheet, kMostPatternDashes, pattern, &window)) {
     stroke(std::move(pattern), ink, nullptr, dashUnit);
     return;
   }
@@ -234,6 +299,7 @@ bool EntityPainter::drawPlanKind(const Entity& entity, const Look& look, const I
   }
   if (auto* wipeout = Wipeout::cast(&entity)) {
     const graphics::BezierPath path = wipeoutPath(*wipeout, state.toSheet);
+    charge(path, Work::fillPoint);
     flush();
     context_.fillPath(path, graphics::Color::white());
     // WIPEOUTFRAME 1 shows and plots the frame; 0 hides it, 2 shows it on screen only.

@@ -48,6 +48,7 @@ class EntityPainter {
  private:
   void stroke(graphics::BezierPath path, const Ink& ink, const LinetypeTableRecord* linetype, double dashUnit);
   void queue(graphics::BezierPath path, const graphics::Color& color);
+  void queuePiece(graphics::BezierPath path, const graphics::Color& color);
   void fill(const graphics::BezierPath& path, const Ink& ink);
   const TextStyleTableRecord* style(const std::wstring& name);
   // Points, wipeouts, construction lines, the kinds drawn as their wire, and shapes (counted); false for others.

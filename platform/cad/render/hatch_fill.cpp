@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "cad/entities.h"
+#include "cad/render/work_meter.h"
 
 namespace cad::render {
 
@@ -27,13 +30,67 @@ graphics::Color rgb(std::uint32_t value) {
   return graphics::Color::srgb(((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, (value & 0xFF) / 255.0);
 }
 
+// Lines and dashes are made this far (points) beyond the part of the sheet that shows: wider than any pen.
+constexpr double kWindowMargin = 72;
+// Lines an edge's ends may stand off the lines it meets, for the rounding between the two ways they are found.
+constexpr double kSlack = 1e-6;
+
+// The hatch's plane onto the sheet, as one map.
+AffineTransform planeToSheet(const Hatch& hatch, const Matrix3d& plane, bool plan, const AffineTransform& t) {
+  const Point o = toPlane(hatch, plane, plan, t, 0, 0), x = toPlane(hatch, plane, plan, t, 1, 0),
+              y = toPlane(hatch, plane, plan, t, 0, 1);
+  return {x.x - o.x, x.y - o.y, y.x - o.x, y.y - o.y, o.x, o.y};
+}
+
+// A family's lines are base + k·offset (k whole), each one's pattern starting there. The same lines and dashes
+// start from a point moved by whole offsets, and by whole periods along the lines: moved so near `near` that
+// the lines are counted in small numbers, however far the base lies. The move is made in the wider type, so
+// that a base 1e17 away still puts the lines where they belong to within a small part of a unit.
+bool originNear(const Hatch::PatternLine& family, Point2d along, double spacing, double period, Point2d near,
+                Point2d& origin) {
+  using Wide = long double;
+  const Wide dx = along.x, dy = along.y;
+  Wide ox = family.base.x, oy = family.base.y;
+  const Wide lines = std::round(((near.x - ox) * -dy + (near.y - oy) * dx) / spacing);
+  ox += lines * family.offset.x, oy += lines * family.offset.y;
+  if (period > 0) {
+    const Wide periods = std::round(((near.x - ox) * dx + (near.y - oy) * dy) / period);
+    ox += periods * period * dx, oy += periods * period * dy;
+  }
+  origin = {static_cast<double>(ox), static_cast<double>(oy)};
+  return std::isfinite(origin.x) && std::isfinite(origin.y);
+}
+
+// The stretch [t0, t1] of the line o + t·d (plane coordinates) that lies in `box` on the sheet; false for none.
+bool shownStretch(const AffineTransform& onSheet, Point2d o, Point2d d, const graphics::Rect& box, double& t0,
+                  double& t1) {
+  const Point p = onSheet.apply(Point{o.x, o.y});
+  const double vx = onSheet.a * d.x + onSheet.c * d.y, vy = onSheet.b * d.x + onSheet.d * d.y;
+  const auto slab = [&](double from, double v, double low, double high) {
+    if (v == 0) return from >= low && from <= high;
+    double a = (low - from) / v, b = (high - from) / v;
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a), t1 = std::min(t1, b);
+    return t0 <= t1;
+  };
+  return slab(p.x, vx, box.minX(), box.maxX()) && slab(p.y, vy, box.minY(), box.maxY());
+}
+
+// A boundary edge, and the lines (by number) it may meet.
+struct Edge {
+  Point2d a, b;
+  std::int64_t lo, hi;
+};
+
 }  // namespace
 
-bool patternPath(const Hatch& hatch, const AffineTransform& toSheet, std::size_t mostDashes,
-                 graphics::BezierPath& out) {
+bool patternPath(const Hatch& hatch, const AffineTransform& toSheet, std::size_t mostDashes, graphics::BezierPath& out,
+                 const graphics::Rect* window) {
   if (hatch.patternLines.empty() || hatch.loops.empty()) return false;
   double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  std::size_t points = 0;
   for (const auto& loop : hatch.loops) {
+    points += loop.size();
     for (const Point2d& p : loop) {
       x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
     }
@@ -42,68 +99,123 @@ bool patternPath(const Hatch& hatch, const AffineTransform& toSheet, std::size_t
   const double unit = std::sqrt(std::fabs(toSheet.a * toSheet.d - toSheet.b * toSheet.c));  // points per unit
   const bool plan = isPlan(hatch.normal);
   const Matrix3d plane = Matrix3d::planeToWorld(hatch.normal);
+  const AffineTransform onSheet = planeToSheet(hatch, plane, plan, toSheet);
+  // The part of the plane the sheet shows, as a box on the sheet: lines and dashes beyond it are not made.
+  std::optional<graphics::Rect> shows;
+  if (window != nullptr && !window->isEmpty()) shows = window->insetBy(-kWindowMargin, -kWindowMargin);
   std::size_t dashes = 0;
+  std::vector<Edge> edges;
+  std::vector<const Edge*> active;
   std::vector<double> crossings;
   for (const Hatch::PatternLine& family : hatch.patternLines) {
     const double dx = std::cos(family.angle), dy = std::sin(family.angle);
     const double nx = -dy, ny = dx;  // across the lines
     const double spacing = family.offset.x * nx + family.offset.y * ny;
-    const double shift = family.offset.x * dx + family.offset.y * dy;  // along, from one line to the next
     // Lines closer than a tenth of a point on the sheet print as a tone, not as lines.
     if (!(std::fabs(spacing) * unit >= 0.1)) return false;
-    // The lines that meet the boundary's box: their numbers k from its corners' distances across.
+    double period = 0;
+    for (double d : family.dashes) period += std::fabs(d);
+    if (!std::isfinite(period)) return false;
+    const bool dashed = !family.dashes.empty() && period > 0;
+    Point2d o;
+    if (!originNear(family, {dx, dy}, spacing, dashed ? period : 0, {x0, y0}, o)) return false;
+    // Where a point stands across the lines, in lines from the origin's.
+    const auto across = [&](double x, double y) { return ((x - o.x) * nx + (y - o.y) * ny) / spacing; };
     double s0 = INFINITY, s1 = -INFINITY;
     for (double cx : {x0, x1}) {
-      for (double cy : {y0, y1}) {
-        const double s = ((cx - family.base.x) * nx + (cy - family.base.y) * ny) / spacing;
-        s0 = std::min(s0, s), s1 = std::max(s1, s);
+      for (double cy : {y0, y1}) s0 = std::min(s0, across(cx, cy)), s1 = std::max(s1, across(cx, cy));
+    }
+    if (shows) {
+      // The lines the shown part meets, too.
+      const double det = onSheet.a * onSheet.d - onSheet.b * onSheet.c;
+      if (det != 0 && std::isfinite(det)) {
+        const AffineTransform back = onSheet.inverted();
+        double w0 = INFINITY, w1 = -INFINITY;
+        for (const Point corner : {shows->origin, Point{shows->maxX(), shows->minY()}, Point{shows->maxX(), shows->maxY()},
+                                   Point{shows->minX(), shows->maxY()}}) {
+          const Point p = back.apply(corner);
+          w0 = std::min(w0, across(p.x, p.y)), w1 = std::max(w1, across(p.x, p.y));
+        }
+        s0 = std::max(s0, w0), s1 = std::min(s1, w1);
       }
     }
     const double first = std::ceil(s0), last = std::floor(s1);
+    if (!(first <= last)) continue;
     if (last - first > static_cast<double>(mostDashes)) return false;
-    double period = 0;
-    for (double d : family.dashes) period += std::fabs(d);
-    for (double k = first; k <= last; ++k) {
-      // The line through o + t·d, its pattern starting at t = 0.
-      const double ox = family.base.x + family.offset.x * k, oy = family.base.y + family.offset.y * k;
-      crossings.clear();
-      for (const auto& loop : hatch.loops) {
-        for (std::size_t i = 0; i < loop.size(); ++i) {
-          const Point2d a = loop[i], b = loop[(i + 1) % loop.size()];
-          const double sa = (a.x - ox) * nx + (a.y - oy) * ny, sb = (b.x - ox) * nx + (b.y - oy) * ny;
-          // Half-open at each end, so that a line through a vertex crosses once.
-          if ((sa > 0) == (sb > 0)) continue;
-          const double f = sa / (sa - sb);
-          const double px = a.x + (b.x - a.x) * f, py = a.y + (b.y - a.y) * f;
-          crossings.push_back((px - ox) * dx + (py - oy) * dy);
-        }
+    const auto kFirst = static_cast<std::int64_t>(first), kLast = static_cast<std::int64_t>(last);
+    // The edges by the first line they may meet. A line meets an edge only where its ends lie on its two sides:
+    // a little slack keeps every edge the exact test below would find.
+    edges.clear();
+    for (const auto& loop : hatch.loops) {
+      for (std::size_t i = 0; i < loop.size(); ++i) {
+        const Point2d a = loop[i], b = loop[(i + 1) % loop.size()];
+        const double sa = across(a.x, a.y), sb = across(b.x, b.y);
+        const double lo = std::ceil(std::min(sa, sb) - kSlack), hi = std::floor(std::max(sa, sb) + kSlack);
+        if (!(lo <= last) || !(hi >= first)) continue;
+        edges.push_back({a, b, static_cast<std::int64_t>(std::max(lo, first)), static_cast<std::int64_t>(std::min(hi, last))});
       }
+    }
+    chargeWork(Work::edgeTest, static_cast<double>(points));
+    std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.lo < f.lo; });
+    active.clear();
+    std::size_t next = 0;
+    for (std::int64_t k = kFirst; k <= kLast; ++k) {
+      // The line through o + t·d, its pattern starting at t = 0.
+      const double kd = static_cast<double>(k);
+      const double ox = o.x + family.offset.x * kd, oy = o.y + family.offset.y * kd;
+      for (; next < edges.size() && edges[next].lo <= k; ++next) active.push_back(&edges[next]);
+      chargeWork(Work::hatchLine, 1);
+      chargeWork(Work::edgeTest, static_cast<double>(active.size()));
+      crossings.clear();
+      for (std::size_t i = 0; i < active.size();) {
+        const Edge& e = *active[i];
+        if (e.hi < k) {
+          active[i] = active.back();
+          active.pop_back();
+          continue;
+        }
+        ++i;
+        const double sa = (e.a.x - ox) * nx + (e.a.y - oy) * ny, sb = (e.b.x - ox) * nx + (e.b.y - oy) * ny;
+        // Half-open at each end, so that a line through a vertex crosses once.
+        if ((sa > 0) == (sb > 0)) continue;
+        const double f = sa / (sa - sb);
+        const double px = e.a.x + (e.b.x - e.a.x) * f, py = e.a.y + (e.b.y - e.a.y) * f;
+        crossings.push_back((px - ox) * dx + (py - oy) * dy);
+      }
+      if (crossings.size() < 2) continue;
       std::sort(crossings.begin(), crossings.end());
+      // What of the line the sheet shows.
+      double t0 = -INFINITY, t1 = INFINITY;
+      if (shows && !shownStretch(onSheet, {ox, oy}, {dx, dy}, *shows, t0, t1)) continue;
+      const std::size_t before = dashes;
+      const auto emit = [&](double a, double b) {
+        out.moveTo(toPlane(hatch, plane, plan, toSheet, ox + dx * a, oy + dy * a));
+        out.lineTo(toPlane(hatch, plane, plan, toSheet, ox + dx * b, oy + dy * b));
+        ++dashes;
+      };
       // Even-odd: inside between the first and second crossing, the third and fourth, …
       for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-        const double from = crossings[i], to = crossings[i + 1];
-        const auto emit = [&](double a, double b) {
-          out.moveTo(toPlane(hatch, plane, plan, toSheet, ox + dx * a, oy + dy * a));
-          out.lineTo(toPlane(hatch, plane, plan, toSheet, ox + dx * b, oy + dy * b));
-          ++dashes;
-        };
-        if (family.dashes.empty() || !(period > 0)) {
+        const double from = std::max(crossings[i], t0), to = std::min(crossings[i + 1], t1);
+        if (!(from <= to)) continue;
+        if (!dashed) {
           emit(from, to);
-        } else {
-          // The dashes repeat every period, the line's pattern shifted by k times the offset along it.
-          const double start = shift * k;
-          double t = start + std::floor((from - start) / period) * period;
-          while (t < to && dashes <= mostDashes) {
-            for (double d : family.dashes) {
-              const double a = t, b = t + std::fabs(d);
-              if (d >= 0 && b >= from && a <= to) emit(std::max(a, from), d == 0 ? std::max(a, from) : std::min(b, to));
-              t = b;
-              if (t >= to) break;
-            }
+          continue;
+        }
+        // The dashes repeat every period from the line's origin, which the offset moves along from line to line.
+        const double p0 = std::floor(from / period), p1 = std::ceil(to / period) - 1;
+        if (!(p1 - p0 < static_cast<double>(mostDashes - std::min(dashes, mostDashes)))) return false;
+        for (double p = p0; p <= p1; ++p) {
+          double t = p * period;
+          for (double d : family.dashes) {
+            const double a = t, b = t + std::fabs(d);
+            if (d >= 0 && b >= from && a <= to) emit(std::max(a, from), d == 0 ? std::max(a, from) : std::min(b, to));
+            t = b;
+            if (t >= to) break;
           }
         }
-        if (dashes > mostDashes) return false;
       }
+      chargeWork(Work::dash, static_cast<double>(dashes - before));
+      if (dashes > mostDashes) return false;
     }
   }
   return true;

@@ -1,5 +1,6 @@
 #include "cad/render/linetypes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cad::render {
@@ -178,6 +179,128 @@ std::vector<graphics::BezierPath> splitDashes(const graphics::BezierPath& path, 
   }
   if (!piece.isEmpty()) pieces.push_back(std::move(piece));
   return pieces;
+}
+
+namespace {
+
+// Cut ends stay this far (points) beyond the window, past the pen's width: their caps never show.
+constexpr double kCutMargin = 2;
+
+bool within(const graphics::Rect& outer, const graphics::Rect& inner) {
+  return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+         inner.maxY() <= outer.maxY();
+}
+
+// The stretch [a, b] of the segment p + f·(q − p), 0 ≤ f ≤ 1, inside `box`, as fractions; false for none.
+bool clipped(graphics::Point p, graphics::Point q, const graphics::Rect& box, double& a, double& b) {
+  a = 0, b = 1;
+  const auto slab = [&](double from, double delta, double low, double high) {
+    if (delta == 0) return from >= low && from <= high;
+    double f0 = (low - from) / delta, f1 = (high - from) / delta;
+    if (f0 > f1) std::swap(f0, f1);
+    a = std::max(a, f0), b = std::min(b, f1);
+    return a <= b;
+  };
+  return slab(p.x, q.x - p.x, box.minX(), box.maxX()) && slab(p.y, q.y - p.y, box.minY(), box.maxY());
+}
+
+}  // namespace
+
+ShownDashes shownDashes(graphics::BezierPath path, const graphics::Rect& window) {
+  ShownDashes shown;
+  const double every = period(path);
+  const graphics::Rect box = window.insetBy(-(path.lineWidth + kCutMargin), -(path.lineWidth + kCutMargin));
+  if (path.dashes.empty() || !(every > 0) || within(box, path.bounds())) {
+    shown.dashes = dashesDrawn(path);
+    shown.pieces.push_back(std::move(path));
+    return shown;
+  }
+  const auto empty = [&](double phase) {
+    graphics::BezierPath piece;
+    piece.lineWidth = path.lineWidth;
+    piece.lineCap = path.lineCap;
+    piece.lineJoin = path.lineJoin;
+    piece.windingRule = path.windingRule;
+    piece.dashes = path.dashes;
+    piece.dashPhase = phase;
+    return piece;
+  };
+  shown.pieces.push_back(empty(path.dashPhase));
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t drawing = kNone;  // the piece the subpath goes on in, from `at`; none while it is off the window
+  bool whole = false;           // the subpath drawn so far, from its start, into the first piece
+  graphics::Point at, start;
+  double along = 0;  // from the subpath's start to `at`
+  // Starts a piece at `p`, `into` the pattern's period from where a subpath's pattern starts: the first piece
+  // where that is nothing.
+  const auto begin = [&](graphics::Point p, double into) {
+    if (into == 0) {
+      drawing = 0;
+    } else {
+      drawing = shown.pieces.size();
+      shown.pieces.push_back(empty(std::fmod(path.dashPhase + into, every)));
+    }
+    shown.pieces[drawing].moveTo(p);
+  };
+  for (const Element& e : path.elements()) {
+    if (e.kind == Element::Kind::moveTo) {
+      at = start = e.points[0];
+      along = 0;
+      drawing = kNone;
+      whole = true;
+      continue;
+    }
+    const double length = lengthOf(e, at, start);
+    const graphics::Point end = endOf(e, start);
+    if (e.kind == Element::Kind::curveTo) {
+      graphics::BezierPath hull;
+      hull.moveTo(at);
+      hull.curveTo(e.points[2], e.points[0], e.points[1]);
+      if (hull.bounds().intersects(box)) {
+        if (drawing == kNone) begin(at, std::fmod(along, every));
+        whole = whole && drawing == 0;
+        shown.pieces[drawing].curveTo(e.points[2], e.points[0], e.points[1]);
+      } else {
+        drawing = kNone;
+        whole = false;
+      }
+    } else {
+      double a = 0, b = 0;
+      const auto point = [&](double f) {
+        return graphics::Point{at.x + (end.x - at.x) * f, at.y + (end.y - at.y) * f};
+      };
+      if (!clipped(at, end, box, a, b)) {
+        drawing = kNone;
+        whole = false;
+      } else {
+        if (drawing == kNone || a > 0) {
+          // Taken up a whole number of periods into the subpath, where this segment reaches back so far.
+          const double entry = a * length;
+          const double back = length > 0 ? std::floor((along + entry) / every) * every - along : -1;
+          if (back >= 0 && back <= entry) {
+            a = back / length;
+            begin(point(a), 0);
+          } else {
+            begin(point(a), std::fmod(along + entry, every));
+          }
+          whole = whole && a == 0 && drawing == 0;
+        }
+        if (b >= 1) {
+          if (e.kind == Element::Kind::close && whole) shown.pieces[drawing].close();
+          else shown.pieces[drawing].lineTo(end);
+        } else {
+          shown.pieces[drawing].lineTo(point(b));
+          drawing = kNone;
+          whole = false;
+        }
+      }
+    }
+    along += length;
+    at = end;
+  }
+  std::erase_if(shown.pieces, [](const graphics::BezierPath& piece) { return piece.isEmpty(); });
+  for (const graphics::BezierPath& piece : shown.pieces) shown.dashes += dashesDrawn(piece);
+  return shown;
 }
 
 }  // namespace cad::render

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/bezier_path.h"
+#include "graphics/geometry.h"
 
 namespace cad::render {
 
@@ -20,5 +21,15 @@ double dashesDrawn(const graphics::BezierPath& path);
 // pattern stands there: together they draw what the path does, and no piece's stroke outgrows what the PDF
 // surface holds. An element of more dashes than `most` is a piece of its own.
 std::vector<graphics::BezierPath> splitDashes(const graphics::BezierPath& path, double most);
+
+// A dashed path cut to what shows of it in `window` (sheet coordinates; the pen's width is allowed for): the
+// pieces draw there the dashes the path draws, and nothing far beyond. A line is cut where it leaves the window
+// and taken up again a whole number of the pattern's periods before it comes back, so that the first piece keeps
+// the path's phase and is stroked with the rest of its kind; a piece that cannot start so has a phase of its own.
+struct ShownDashes {
+  std::vector<graphics::BezierPath> pieces;
+  double dashes = 0;  // that the pieces draw (dashesDrawn)
+};
+ShownDashes shownDashes(graphics::BezierPath path, const graphics::Rect& window);
 
 }  // namespace cad::render

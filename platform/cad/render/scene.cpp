@@ -10,6 +10,7 @@
 #include "cad/interruption.h"
 #include "cad/plan_entities.h"
 #include "cad/render/curve_paths.h"
+#include "cad/render/work_meter.h"
 
 namespace cad::render {
 namespace {
@@ -32,6 +33,39 @@ bool finite(const AffineTransform& t) {
 
 Box2 boxOf(const graphics::Rect& r) { return {r.minX(), r.minY(), r.maxX(), r.maxY()}; }
 
+// An entity's kind as the drawing's file names it, for the reason a page gives when it stops.
+const char* kindName(const Entity& entity) {
+  switch (entity.kind()) {
+    case ObjectKind::kLine: return "LINE";
+    case ObjectKind::kPolyline: return "LWPOLYLINE";
+    case ObjectKind::kPolyline2d:
+    case ObjectKind::kPolyline3d: return "POLYLINE";
+    case ObjectKind::kCircle: return "CIRCLE";
+    case ObjectKind::kArc: return "ARC";
+    case ObjectKind::kEllipse: return "ELLIPSE";
+    case ObjectKind::kSpline: return "SPLINE";
+    case ObjectKind::kText: return "TEXT";
+    case ObjectKind::kAttributeReference: return "ATTRIB";
+    case ObjectKind::kAttributeDefinition: return "ATTDEF";
+    case ObjectKind::kMText: return "MTEXT";
+    case ObjectKind::kHatch: return "HATCH";
+    case ObjectKind::kSolid: return "SOLID";
+    case ObjectKind::kTrace: return "TRACE";
+    case ObjectKind::kPoint: return "POINT";
+    case ObjectKind::kWipeout: return "WIPEOUT";
+    case ObjectKind::kXline: return "XLINE";
+    case ObjectKind::kRay: return "RAY";
+    case ObjectKind::kFace3d: return "3DFACE";
+    case ObjectKind::kLeader: return "LEADER";
+    case ObjectKind::kMLeader: return "MULTILEADER";
+    case ObjectKind::kMLine: return "MLINE";
+    case ObjectKind::kHelix: return "HELIX";
+    case ObjectKind::kSubDMesh: return "MESH";
+    case ObjectKind::kShape: return "SHAPE";
+    default: return "entity";
+  }
+}
+
 }  // namespace
 
 Scene::Scene(graphics::GraphicsContext& context, const Database& db, const PagePens& pens, SpaceIndexCache& indexes)
@@ -47,10 +81,11 @@ bool Scene::shows(const LayerTableRecord* own, const LayerTableRecord* effective
   return !effective->isFrozen() && !effective->isOff() && effective->isPlottable();
 }
 
-bool Scene::stopping() {
+void Scene::stopIfInterrupted() {
   // Looked at before every entity and every repetition of a block, so that a page of any size ends at once.
-  if (!interrupted_ && interruptionSignal() != 0) interrupted_ = true;
-  return interrupted_;
+  if (interruptionSignal() != 0) {
+    if (WorkMeter* meter = WorkMeter::current()) meter->poll();
+  }
 }
 
 void Scene::drawSpace(ObjectId recordId, const AffineTransform& toSheet, const Box2& visible, bool paperSpace) {
@@ -63,7 +98,7 @@ void Scene::drawSpace(ObjectId recordId, const AffineTransform& toSheet, const B
   frame.linetypeUnit = ltscale_ * sheetScale(toSheet);
   frame.viewHeight = (visible.y1 - visible.y0) * sheetScale(toSheet);
   for (std::uint32_t i : index->query(visible)) {
-    if (stopping()) return;
+    stopIfInterrupted();
     if (auto* entity = dynamic_cast<const Entity*>(db_.objectAt(record->entityIds[i]))) {
       drawEntity(*entity, frame, paperSpace);
     }
@@ -72,6 +107,7 @@ void Scene::drawSpace(ObjectId recordId, const AffineTransform& toSheet, const B
 }
 
 void Scene::drawEntity(const Entity& entity, const Frame& frame, bool paperSpace) {
+  chargeWork(Work::entity, 1);
   if (entity.isErased() || !entity.properties.visible) return;
   auto* own = dynamic_cast<const LayerTableRecord*>(db_.objectAt(entity.layerId()));
   const LayerTableRecord* effective = effectiveLayer(db_, entity, frame.inherited);
@@ -99,13 +135,16 @@ void Scene::drawEntity(const Entity& entity, const Frame& frame, bool paperSpace
       };
       const auto apart = [](graphics::Point a, graphics::Point b) { return std::hypot(a.x - b.x, a.y - b.y); };
       int rows = std::max(reference->rows, 1), columns = std::max(reference->columns, 1);
+      if (drawsNothing(reference->blockTableRecord())) rows = columns = 0;
       if (rows > 1 || columns > 1) {
         const graphics::Point first = origin(0, 0);
         if (columns > 1 && apart(first, origin(0, columns - 1)) <= kSheetFlatness) columns = 1;
         if (rows > 1 && apart(first, origin(rows - 1, 0)) <= kSheetFlatness) rows = 1;
       }
       for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns && !stopping(); ++column) {
+        for (int column = 0; column < columns; ++column) {
+          stopIfInterrupted();
+          chargeWork(Work::arrayCell, 1);
           drawBlock(reference->blockTableRecord(), planAffine(reference->instanceTransform(row, column)), frame,
                     inherited);
         }
@@ -127,7 +166,31 @@ void Scene::drawEntity(const Entity& entity, const Frame& frame, bool paperSpace
   if (auto* leader = MLeader::cast(&entity); leader != nullptr && !leader->blockId.isNull()) {
     drawBlock(leader->blockId, planAffine(leader->blockTransform), frame, inheritedFrom(look, layer));
   }
+  if (WorkMeter* meter = WorkMeter::current()) {
+    meter->drawing(kindName(entity), effective != nullptr ? &effective->name : nullptr, frame.block);
+  }
   painter_.draw(entity, look, {frame.toSheet, frame.linetypeUnit, frame.viewHeight});
+}
+
+bool Scene::drawsNothing(ObjectId block) {
+  if (auto known = drawsNothing_.find(block); known != drawsNothing_.end()) return known->second;
+  // Looked at once a page; a block inside itself draws, as far as this is concerned, until it is known.
+  drawsNothing_[block] = false;
+  auto* record = dynamic_cast<const BlockTableRecord*>(db_.objectAt(block));
+  bool nothing = record != nullptr;
+  for (std::size_t i = 0; nothing && record != nullptr && i < record->entityIds.size(); ++i) {
+    chargeWork(Work::entity, 1);
+    auto* entity = dynamic_cast<const Entity*>(db_.objectAt(record->entityIds[i]));
+    if (entity == nullptr || entity->isErased() || !entity->properties.visible) continue;
+    if (auto* definition = AttributeDefinition::cast(entity)) {
+      nothing = !definition->constant;
+    } else if (auto* reference = dynamic_cast<const BlockReference*>(entity)) {
+      nothing = reference->attributes.empty() && drawsNothing(reference->blockTableRecord());
+    } else {
+      nothing = false;
+    }
+  }
+  return drawsNothing_[block] = nothing;
 }
 
 void Scene::drawBlock(ObjectId block, const AffineTransform& blockToOwner, const Frame& frame,
@@ -144,9 +207,10 @@ void Scene::drawBlock(ObjectId block, const AffineTransform& blockToOwner, const
   inner.inherited = inherited;
   inner.depth = frame.depth + 1;
   inner.viewHeight = frame.viewHeight;
+  inner.block = frame.block != nullptr ? frame.block : &record->name;
   drawing_.push_back(block);
   for (ObjectId id : record->entityIds) {
-    if (stopping()) break;
+    stopIfInterrupted();
     if (auto* entity = dynamic_cast<const Entity*>(db_.objectAt(id))) drawEntity(*entity, inner, false);
   }
   drawing_.pop_back();
@@ -179,7 +243,7 @@ void Scene::drawViewport(const Viewport& viewport, const Frame& frame, bool bord
       context_.saveGState();
       context_.clipToRect(onSheet);
       for (std::uint32_t i : index->query(visible)) {
-        if (stopping()) break;
+        stopIfInterrupted();
         if (auto* entity = dynamic_cast<const Entity*>(db_.objectAt(space->entityIds[i]))) {
           drawEntity(*entity, model, false);
         }

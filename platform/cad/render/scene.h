@@ -4,6 +4,8 @@
 // mirroring, their attributes, dimensions through their blocks, and viewports showing model space clipped to
 // their rectangles.
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/object_id.h"
@@ -27,8 +29,6 @@ class Scene {
   void drawSpace(ObjectId record, const graphics::AffineTransform& toSheet, const Box2& visible, bool paperSpace);
   // What the drawn spaces left out or cut short.
   const LeftOut& leftOut() const { return painter_.leftOut(); }
-  // An interrupting signal came while the page was drawn: it was left unfinished.
-  bool interrupted() const { return interrupted_; }
 
  private:
   struct Frame {
@@ -37,6 +37,7 @@ class Scene {
     Inherited inherited;
     int depth = 0;
     double viewHeight = 0;  // points on the sheet: the height of the view it shows in
+    const std::wstring* block = nullptr;  // the outermost block it is drawn through, for the page's meter
   };
   void drawEntity(const Entity& entity, const Frame& frame, bool paperSpace);
   void drawBlock(ObjectId block, const graphics::AffineTransform& blockToOwner, const Frame& frame,
@@ -44,8 +45,11 @@ class Scene {
   void drawViewport(const Viewport& viewport, const Frame& frame, bool border, const Look& look);
   // Whether an entity on this layer (its own, and the one it takes inside a block) is drawn.
   static bool shows(const LayerTableRecord* own, const LayerTableRecord* effective);
-  // True once an interrupting signal has come: nothing more is drawn.
-  bool stopping();
+  // Ends the page (PageStopped) once an interrupting signal has come.
+  static void stopIfInterrupted();
+  // Whether a block draws nothing wherever it is placed (it holds only attribute definitions, which show in
+  // the references' attributes, and blocks of that kind): an array of it is not walked cell by cell.
+  bool drawsNothing(ObjectId block);
 
   graphics::GraphicsContext& context_;
   const Database& db_;
@@ -56,7 +60,7 @@ class Scene {
   bool paperLinetypes_ = true;     // model space in viewports takes paper-space linetype scaling
   std::vector<ObjectId> drawing_;  // blocks being drawn, outermost first: a block inside itself stops
   graphics::AffineTransform paperToSheet_;
-  bool interrupted_ = false;
+  std::unordered_map<ObjectId, bool> drawsNothing_;  // blocks looked at, and whether they draw nothing
 };
 
 }  // namespace cad::render

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "cad/entities.h"
+#include "cad/render/work_meter.h"
 #include "foundation/text.h"
 #include "graphics/text_measurer.h"
+#include "graphics/text_pieces.h"
 
 namespace cad::render {
 namespace {
@@ -22,6 +24,63 @@ constexpr double kSmallestGlyphs = 0.01;
 constexpr double kLargestGlyphs = 1e5;
 // Lines of a multiline text follow each other this many text heights apart.
 constexpr double kLinePitch = 5.0 / 3.0;
+// A longer line is laid out in pieces about this long (bytes of UTF-8), between which the page's meter looks
+// for an interruption: a few milliseconds of Pango's work in any script.
+constexpr std::size_t kPieceBytes = 1024;
+
+// Whether a character is shaped against its neighbours: right-to-left and Indic scripts, Thai and their kin,
+// pictographs. Those cost Pango about ten times a Latin or CJK character.
+bool shapedInContext(char32_t c) {
+  return (c >= 0x0590 && c < 0x1D00) || (c >= 0xA800 && c < 0xAC00) || (c >= 0xFB1D && c < 0xFF00) ||
+         (c >= 0x2600 && c < 0x2800) || c >= 0x10000;
+}
+
+// Charges the page for the glyphs of a piece of UTF-8 text.
+void chargeGlyphs(std::string_view utf8) {
+  double plain = 0, shaped = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? b : b & (0x7F >> length);
+    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) c = (c << 6) | (utf8[i + k] & 0x3F);
+    (shapedInContext(c) ? shaped : plain) += 1;
+    i += length;
+  }
+  chargeWork(Work::glyph, plain);
+  chargeWork(Work::scriptGlyph, shaped);
+}
+
+void pollMeter() {
+  if (WorkMeter* meter = WorkMeter::current()) meter->poll();
+}
+
+// Charges the page for what a piece of text placed in the context holds there beyond its glyphs.
+class HeldPictures {
+ public:
+  explicit HeldPictures(const graphics::GraphicsContext& context)
+      : context_(context), before_(context.pictureGlyphBytes()) {}
+  void charge() {
+    const double now = context_.pictureGlyphBytes();
+    if (WorkMeter* meter = WorkMeter::current(); meter != nullptr && now != before_) meter->hold(now - before_);
+    before_ = now;
+  }
+
+ private:
+  const graphics::GraphicsContext& context_;
+  double before_;
+};
+
+// Restores the context's state however drawing ends (a page stopped between pieces, too).
+class SavedState {
+ public:
+  explicit SavedState(graphics::GraphicsContext& context) : context_(context) { context_.saveGState(); }
+  ~SavedState() { context_.restoreGState(); }
+  SavedState(const SavedState&) = delete;
+  SavedState& operator=(const SavedState&) = delete;
+
+ private:
+  graphics::GraphicsContext& context_;
+};
 
 // Drawing units per font unit, for a text this high.
 double glyphScale(double height) { return height / (kCapHeight * kNominalSize); }
@@ -75,8 +134,18 @@ const graphics::Font& nominalTextFont() {
 }
 
 double TextPainter::advance(const std::wstring& text, double height, double widthFactor) const {
-  const std::string utf8 = foundation::utf8FromWideLossy(text);
-  return context_.measurer().width(utf8, nominalTextFont()) * glyphScale(height) * widthFactor;
+  return lineWidth(foundation::utf8FromWideLossy(text)) * glyphScale(height) * widthFactor;
+}
+
+double TextPainter::lineWidth(const std::string& text) const {
+  const graphics::TextMeasurer& measurer = context_.measurer();
+  if (text.size() <= kPieceBytes) return measurer.width(text, nominalTextFont());
+  double width = 0;
+  for (std::string_view piece : graphics::textPieces(text, kPieceBytes).pieces) {
+    width += measurer.width(piece, nominalTextFont());
+    pollMeter();
+  }
+  return width;
 }
 
 void TextPainter::drawGlyphs(const std::string& text, const AffineTransform& glyphsToSheet,
@@ -87,11 +156,38 @@ void TextPainter::drawGlyphs(const std::string& text, const AffineTransform& gly
       kNominalSize * std::sqrt(std::fabs(glyphsToSheet.a * glyphsToSheet.d - glyphsToSheet.b * glyphsToSheet.c));
   if (!(size >= kSmallestGlyphs && size <= kLargestGlyphs)) return;
   const graphics::Font& font = nominalTextFont();
-  context_.saveGState();
-  context_.concat(glyphsToSheet);
+  const graphics::TextAttributes attributes{font, color, {}};
   // The point is the line's lower-left corner; the baseline stands the font's descent above it.
-  context_.drawString(text, graphics::Point{0, -font.descent()}, graphics::TextAttributes{font, color, {}});
-  context_.restoreGState();
+  const double bottom = -font.descent();
+  HeldPictures pictures(context_);
+  if (text.size() <= kPieceBytes) {
+    chargeGlyphs(text);
+    SavedState saved(context_);
+    context_.concat(glyphsToSheet);
+    context_.drawString(text, graphics::Point{0, bottom}, attributes);
+    pictures.charge();
+    return;
+  }
+  // Pieces follow each other in the line's direction, each where the whole line would put it.
+  const graphics::TextPieces pieces = graphics::textPieces(text, kPieceBytes);
+  std::vector<double> widths;
+  widths.reserve(pieces.pieces.size());
+  double x = 0;
+  for (std::string_view piece : pieces.pieces) {
+    widths.push_back(context_.measurer().width(piece, font));
+    x += widths.back();
+    pollMeter();
+  }
+  if (!pieces.rightToLeft) x = 0;
+  SavedState saved(context_);
+  context_.concat(glyphsToSheet);
+  for (std::size_t i = 0; i < pieces.pieces.size(); ++i) {
+    chargeGlyphs(pieces.pieces[i]);
+    if (pieces.rightToLeft) x -= widths[i];
+    context_.drawString(std::string(pieces.pieces[i]), graphics::Point{x, bottom}, attributes);
+    pictures.charge();
+    if (!pieces.rightToLeft) x += widths[i];
+  }
 }
 
 void TextPainter::drawText(const Text& text, const std::wstring& shown, double height, const AffineTransform& toSheet,
@@ -99,7 +195,7 @@ void TextPainter::drawText(const Text& text, const std::wstring& shown, double h
   if (shown.empty() || !(height > 0) || !std::isfinite(height)) return;
   const std::string utf8 = foundation::utf8FromWideLossy(shown);
   const double widthFactor = text.widthFactor > 0 ? text.widthFactor : 1;
-  const double fontWidth = context_.measurer().width(utf8, nominalTextFont());
+  const double fontWidth = lineWidth(utf8);
   double sx = glyphScale(height) * widthFactor, sy = glyphScale(height);
   const double width = fontWidth * sx;
   const int h = text.horizontalMode, v = text.verticalMode;

@@ -37,6 +37,8 @@ class TextPainter {
   double advance(const std::wstring& text, double height, double widthFactor) const;
 
  private:
+  // The advance of one line of UTF-8 text in font units, measured in the pieces it is drawn in.
+  double lineWidth(const std::string& text) const;
   // Draws UTF-8 text whose baseline starts at the origin of `glyphsToSheet` (font units: the nominal size).
   void drawGlyphs(const std::string& text, const graphics::AffineTransform& glyphsToSheet,
                   const graphics::Color& color);

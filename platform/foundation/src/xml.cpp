@@ -2,10 +2,9 @@
 
 #include <pugixml.hpp>
 
-#include <set>
-
 #include "foundation/files.h"
 #include "foundation/paths.h"
+#include "xml_well_formed.h"
 
 namespace foundation {
 
@@ -23,32 +22,6 @@ XmlResult damaged(std::string_view what, const std::string& detail) {
   result.ok = false;
   result.error = std::string(what) + " is damaged (" + detail + ")";
   return result;
-}
-
-// pugixml reads some texts that are not well-formed; those that could make one reader see another element or
-// value than a stricter reader would are refused here.
-std::string strictnessProblem(pugi::xml_document& document) {
-  int roots = 0;
-  for (const pugi::xml_node node : document.children()) {
-    if (node.type() == pugi::node_element) ++roots;
-  }
-  if (roots != 1) return roots == 0 ? "no root element" : "more than one root element";
-  struct Walker : pugi::xml_tree_walker {
-    std::string problem;
-    bool for_each(pugi::xml_node& node) override {
-      if (node.type() != pugi::node_element) return true;
-      std::set<std::string_view> names;
-      for (const pugi::xml_attribute attribute : node.attributes()) {
-        if (!names.insert(attribute.name()).second) {
-          problem = std::string("the attribute ") + attribute.name() + " is given twice on " + node.name();
-          return false;
-        }
-      }
-      return true;
-    }
-  } walker;
-  document.traverse(walker);
-  return walker.problem;
 }
 
 }  // namespace
@@ -93,14 +66,14 @@ std::string XmlElement::text() const { return node_ ? pugi::xml_node(node_).chil
 
 XmlResult parseXml(std::string_view text, std::string_view what) {
   auto document = std::make_shared<pugi::xml_document>();
-  // The default options leave out parse_doctype: the DOCTYPE is skipped unread, and a reference to an entity
-  // it declares is kept as text, never resolved.
   const pugi::xml_parse_result parsed =
-      document->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
+      document->load_buffer(text.data(), text.size(), kXmlParseOptions, pugi::encoding_auto);
   if (!parsed) {
     return damaged(what, std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset));
   }
-  if (const std::string problem = strictnessProblem(*document); !problem.empty()) return damaged(what, problem);
+  if (const std::string problem = xmlWellFormednessProblem(*document, parsed, text); !problem.empty()) {
+    return damaged(what, problem);
+  }
   XmlResult result;
   const pugi::xml_node root = document->document_element();
   result.rootElement = XmlAccess::element(std::move(document), root);

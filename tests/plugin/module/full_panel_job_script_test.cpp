@@ -198,13 +198,18 @@ TEST_F(FullPanelJobScriptTest, APlotCancelledHalfwayResumesWithOnlyTheRest) {
   std::map<std::string, long> before;
   for (const std::string& name : done) before[name] = changedAt(out + "/" + name);
 
-  // In a new session on the same drawing: the panel offers the rest, and resuming plots only that.
+  // In a new session on the same drawing: the panel offers the rest, and resuming plots only that. Its window
+  // counts the pages done from the start, before its first page.
   const CadhostRun resumed = run(
       "QUODL\n@wait batchPrintPanel status \"发现未完成任务：已完成 3 / 7 页，剩余 4 页。\"\n"
-      "@click batchPrintPanel resume\nQUIT\n",
+      "@click batchPrintPanel resume\n@read printProgress printProgressStage\n"
+      "@read printProgress printProgressCompletedPages\nQUIT\n",
       kModel);
   expectEveryLineWorked(resumed);
   EXPECT_NE(resumed.output.find("DUZOZAREDEXEC=PASS"), std::string::npos) << resumed.output;
+  EXPECT_NE(resumed.output.find("printProgressStage: 正在准备打印引擎…\nprintProgressCompletedPages: 已处理 3 / 7 页\n"),
+            std::string::npos)
+      << resumed.output;
   const std::vector<std::string> all = pdfsIn(out);
   ASSERT_EQ(all.size(), 7u) << resumed.output;
   for (const auto& [name, at] : before) EXPECT_EQ(changedAt(out + "/" + name), at) << name << " was plotted again";

@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "cadhost_run.h"
+#include "no_icu.h"
 #include "test_files.h"
 
 namespace {
@@ -93,6 +94,48 @@ TEST_F(ModuleTest, InstalledBundleIsAutoloadedAndGreets) {
   EXPECT_EQ(printedBy(commands, "duzozared").back(), kPanelOpened) << run.output;
   // The installed bundle carries the compact export's monochrome style.
   EXPECT_TRUE(fs::is_regular_file(installed / "Contents/Resources/NUVOLK-Lite-Mono-005-v1.ctb"));
+}
+
+// On a machine without ICU the load says once, in the user's language, what the plug-in cannot do with names
+// outside ASCII; the commands work. Where ICU loads, nothing is said.
+TEST_F(ModuleTest, WithoutIcuTheLoadSaysWhatCannotBeDone) {
+  const struct {
+    const char* language;
+    std::string note;
+  } cases[] = {
+      {"C.UTF-8",
+       "Note: the Unicode text library (ICU) cannot be loaded. Names outside ASCII are compared and sorted only as "
+       "written, and the Traditional Chinese interface shows Simplified texts."},
+      {"zh_CN.UTF-8",
+       "注意：无法加载 Unicode 文本库（ICU）。非 ASCII 的名称只按原样比较和排序，繁体中文界面显示简体文字。"},
+      {"zh_TW.UTF-8",
+       "注意：無法載入 Unicode 文字庫（ICU）。非 ASCII 的名稱只按原樣比較和排序，繁體中文介面顯示簡體文字。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    RunOptions options;
+    options.workingDirectory = home_.path();
+    options.environment = {{"HOME", home_.path()},
+                           {"XDG_CONFIG_HOME", home_ / ".config"},
+                           {"TMPDIR", home_.temporary()},
+                           {"LANG", c.language},
+                           {"LANGUAGE", ""},
+                           {"LC_ALL", ""},
+                           {"LC_MESSAGES", ""}};
+    const std::vector<std::string> arguments = {"--no-autoload", "--load", QUODL_MODULE,
+                                                std::string(QUODL_SAMPLES) + "/chinese-layouts.dxf"};
+    const CadhostRun without = runProgram(QUODL_CADHOST, arguments, "DUZOZAREDSTATUS\nQUIT\n", withoutIcu(options));
+    ASSERT_EQ(without.exitStatus, 0) << without.output;
+    const auto commands = outputByCommand(without.output);
+    EXPECT_EQ(printedBy(commands, ""), (std::vector<std::string>{kLoadMessage, c.note})) << without.output;
+    const std::vector<std::string> status = printedBy(commands, "DUZOZAREDSTATUS");
+    ASSERT_FALSE(status.empty());
+    EXPECT_NE(status.back().find(" layout_final=3 "), std::string::npos) << status.back();
+
+    const CadhostRun with = runProgram(QUODL_CADHOST, arguments, "QUIT\n", options);
+    ASSERT_EQ(with.exitStatus, 0) << with.output;
+    EXPECT_EQ(printedBy(outputByCommand(with.output), ""), std::vector<std::string>{kLoadMessage}) << with.output;
+  }
 }
 
 TEST_F(ModuleTest, CommandsAreRegisteredInTheirGroupsWithTheirFlags) {

@@ -403,4 +403,111 @@ TEST_F(QueueRunScriptTest, AnUnloadAskedForDuringARunIsRefusedAndTheRunGoesOn) {
   EXPECT_EQ(folderEntries(runFolderIn(out_)).size(), 5u);
 }
 
+// What the person does at the panel, typed into a host that reads them one at a time.
+void typeLines(InteractiveProgram& host, const std::string& lines) {
+  for (std::size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
+    host.writeLine(lines.substr(start, end - start));
+  }
+}
+
+// A file that appears at a PDF's name while the run plots it is someone else's: it stays where it is, as it is,
+// the run's PDF takes the next free name, and the row is complete with nothing set aside, in each output mode.
+TEST_F(QueueRunScriptTest, AFilePutAtAPdfsNameWhileItPlotsStaysAndTheRunsPdfTakesTheNextFreeName) {
+  const std::string drawings = home_ / "drawings";
+  ASSERT_TRUE(foundation::createDirectory(drawings, true));
+  fs::copy_file(kOrigin, drawings + "/a.dwg");
+  const Papers sheets = {{420, 297}, {420, 297}, {210, 297}};
+  struct Case {
+    int mode;
+    std::string asked;                   // in the run folder
+    std::string written;                 // the run's PDF, in the run folder
+    std::vector<std::string> runFolder;  // what the run folder holds at the end
+    std::vector<std::string> aFolder;    // and the drawing's folder
+  };
+  const Case cases[] = {
+      {0, "a/0001.pdf", "a/0001-2.pdf", {"a"}, {"0001-2.pdf", "0001.pdf", "0002.pdf", "0003.pdf"}},
+      {1, "a.pdf", "a-2.pdf", {"a-2.pdf", "a.pdf"}, {}},
+      // The merge takes the run's PDF and leaves the other's, and with it the folder that holds it.
+      {2, "a/a.pdf", "全部合并.pdf", {"a", "全部合并.pdf"}, {"a.pdf"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    for (const std::string& name : folderEntries(out_)) fs::remove_all(out_ + "/" + name);
+    const std::string go = home_ / "go";
+    fs::remove(go);
+    InteractiveProgram host(QUODL_CADHOST, {"--no-autoload", "--load", QUODL_PROBE, "--load", QUODL_MODULE, kOrigin},
+                            options());
+    // Held in the first sheet, when the name the run asks for is free; then it is taken.
+    host.writeLine("QDLPROBEPAUSE");
+    host.writeLine(go);
+    host.writeLine("1");
+    typeLines(host, choices({drawings}, c.mode, false, 1));
+    host.writeLine("@click fileQueuePanel startButton");
+    ASSERT_TRUE(host.waitForOutput("PROBE paused on page 1")) << host.output();
+    const std::string folder = runFolderIn(out_);
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(foundation::writeFileAtomically(folder + "/" + c.asked, "someone else's"));
+    ASSERT_TRUE(foundation::writeFileAtomically(go, ""));
+    host.writeLine("@read fileQueuePanel queueTable");
+    host.writeLine("@read fileQueuePanel status");
+    host.writeLine("QUIT");
+    ASSERT_EQ(host.wait(), 0) << host.output();
+    expectEveryLineWorked(host.output());
+
+    EXPECT_EQ(foundation::readFile(folder + "/" + c.asked).data, "someone else's");
+    EXPECT_EQ(folderEntries(folder), c.runFolder);
+    if (!c.aFolder.empty()) {
+      EXPECT_EQ(folderEntries(folder + "/a"), c.aFolder);
+    }
+    EXPECT_EQ(pdfinfoPapers(folder + "/" + c.written), c.mode == 0 ? Papers{sheets.front()} : sheets);
+    EXPECT_TRUE(qpdfChecks(folder + "/" + c.written));
+    const std::vector<std::vector<std::string>> rows = rowsIn(host.output());
+    ASSERT_EQ(rows.size(), 1u) << host.output();
+    EXPECT_EQ(rows[0][3], "完成");
+    EXPECT_EQ(rows[0][4], c.mode == 0   ? "已输出 3 页：" + folder + "/a"
+                          : c.mode == 1 ? "已输出 3 页：" + folder
+                                        : folder + "/全部合并.pdf");
+    EXPECT_NE(host.output().find("status: 完成 1 · 部分 0 · 失败 0 · 跳过 0 · 未完成 0"), std::string::npos)
+        << host.output();
+  }
+}
+
+// A run that leaves no file removes its empty folder, and the panel names no folder that is not there: the
+// status's tooltip says that nothing was left, and "Show output" says that there is nothing to show instead of
+// doing nothing.
+TEST_F(QueueRunScriptTest, ARunThatLeavesNoFileNamesNoFolderAndShowOutputSaysThereIsNothing) {
+  const std::string drawings = home_ / "drawings";
+  ASSERT_TRUE(foundation::createDirectory(drawings, true));
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + quoted(QUEUE_DRAWINGS_SCRIPT) + " cases " + quoted(home_ / "cases"))
+                            .c_str()),
+            0);
+  fs::copy_file(home_ / "cases/no frames.dwg", drawings + "/no frames.dwg");
+  ASSERT_TRUE(foundation::writeFileAtomically(out_ + "/mine.pdf", "the user's"));
+  std::string script = choices({drawings}, 0, false, 1);
+  script += "@click fileQueuePanel startButton\nDELAY\n0\n@read fileQueuePanel queueTable\n@read fileQueuePanel status\n";
+  script += "@click fileQueuePanel revealOutputs\n@read fileQueuePanel status\n@probeworkspace\nQUIT\n";
+  ASSERT_TRUE(foundation::writeFileAtomically(home_ / "script.txt", script));
+  const CadhostRun run = runProgram(
+      QUODL_CADHOST,
+      {"--no-autoload", "--load", QUODL_PROBE, "--load", QUODL_MODULE, "--script", home_ / "script.txt", kOrigin}, "",
+      options());
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  expectEveryLineWorked(run.output);
+
+  EXPECT_EQ(folderEntries(out_), std::vector<std::string>{"mine.pdf"});
+  const std::vector<std::vector<std::string>> rows = rowsIn(run.output);
+  ASSERT_EQ(rows.size(), 1u) << run.output;
+  EXPECT_EQ(rows[0][3], "失败");
+  EXPECT_EQ(run.output.find("Ferrolin-Batch-"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("status: 完成 0 · 部分 0 · 失败 1 · 跳过 0 · 未完成 0\nstatus tooltip: 本次运行没有留下任何文件。"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("status: 没有可显示的输出。"), std::string::npos) << run.output;
+  // Neither the end of the run nor the button asked the workspace to open anything.
+  ASSERT_NE(run.output.find("PROBE workspace"), std::string::npos) << run.output;
+  for (const char* asked : {"PROBE workspace open", "PROBE workspace reveal"}) {
+    EXPECT_EQ(run.output.find(asked), std::string::npos) << run.output;
+  }
+}
+
 }  // namespace

@@ -57,6 +57,7 @@ TEST(OutputCommit, AFreeNameTakenMeanwhileGivesTheNextOneCountedFromTheNameAsked
     for (const std::string& name : c.freed) ASSERT_TRUE(foundation::removeFile(at(name)));
 
     std::string committed;
+    const VexBatchCommitRecord record;
     ASSERT_TRUE(vexBatchCommitOutput(work, committed));
     EXPECT_EQ(committed, at(c.written));
     EXPECT_EQ(foundation::readFile(committed).data, "the job's");
@@ -66,6 +67,12 @@ TEST(OutputCommit, AFreeNameTakenMeanwhileGivesTheNextOneCountedFromTheNameAsked
         EXPECT_EQ(foundation::readFile(at(name)).data, name);
       }
     }
+    // The record holds the name written, not the one asked for, and tells the file from one put there later.
+    ASSERT_EQ(record.outputs().size(), 1u);
+    EXPECT_EQ(record.outputs()[0].path, committed);
+    EXPECT_TRUE(record.outputs()[0].stillInPlace());
+    ASSERT_TRUE(foundation::writeFileAtomically(committed, "another's"));
+    EXPECT_FALSE(record.outputs()[0].stillInPlace());
   }
 }
 

@@ -183,7 +183,8 @@ TEST_F(QueueTest, RevealShowsTheSelectedRowsOutputsThatExistElseTheLastRunFolder
 
   panel.table()->deselectAll();
   panel.revealOutputs();
-  EXPECT_EQ(records.size(), 1u) << "no outputs and no last run folder: nothing";
+  EXPECT_EQ(records.size(), 1u) << "no outputs and no last run folder: nothing to open";
+  EXPECT_EQ(panel.status()->stringValue(), "没有可显示的输出。");
   panel.setLastOutputRoot(tree / "out");
   panel.setBusy(true);
   panel.revealOutputs();

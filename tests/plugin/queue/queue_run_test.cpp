@@ -367,6 +367,23 @@ TEST_F(QueueRunTest, APlotThatFailsKeepsTheSheetsBeforeItAndNothingUnverifiedUnd
   EXPECT_FALSE(foundation::isHiddenItem(placed));
   EXPECT_TRUE(row(0).outputs.empty());
 
+  // The same with the sheet's name taken while it plots: the host's PDF, written under the next free name, is what
+  // is set aside; the file at the name asked for is another's and stays as it is.
+  cad::resetPublishEngine();
+  cad::publishEngineFaults().oversizedPage = 1;
+  restartPageCount();
+  onPage(1, [] { ASSERT_TRUE(foundation::writeFileAtomically(runFolder() + "/five/0001.pdf", "someone else's")); });
+  start();
+  EXPECT_EQ(row(0).state, "失败");
+  EXPECT_EQ(entries(runFolder() + "/five"), std::vector<std::string>{"0001.pdf"});
+  EXPECT_EQ(foundation::readFile(runFolder() + "/five/0001.pdf").data, "someone else's");
+  const std::vector<std::string> hostPdf = entries(runFolder() + "/Unverified-PDF");
+  ASSERT_EQ(hostPdf.size(), 1u);
+  EXPECT_TRUE(hostPdf.front().ends_with("-0001-2.pdf")) << hostPdf.front();
+  EXPECT_EQ(papers(runFolder() + "/Unverified-PDF/" + hostPdf.front()).size(), 1u);
+  EXPECT_NE(row(0).message.find("勿用于交付：" + runFolder() + "/Unverified-PDF/" + hostPdf.front()), std::string::npos)
+      << row(0).message;
+
   // A named-style table for a colour-dependent drawing: refused before anything is plotted or made.
   cad::resetPublishEngine();
   row(0).styleOverride = "monochrome.stb";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "fixture.h"
@@ -521,6 +522,26 @@ TEST_F(ModelScan, NonFiniteExtentsAreNoExtents) {
   drawing.insert(block, kNaN, 0);
   EXPECT_TRUE(scan().empty());
   EXPECT_EQ(diagnostics().excludedBlankFrames.size(), 1u);
+}
+
+// A frame whose size or area no double holds cannot be compared with the others: it would make every sheet "too
+// small", or hold them all as its children. It counts as no frame; the sheets stay.
+TEST_F(ModelScan, AFrameTooLargeToMeasureHidesNoOther) {
+  cad::ObjectId a3 = sheet(0, 0, 420, 297);
+  cad::ObjectId a3Beside = sheet(500, 0, 920, 297);
+  cad::ObjectId block = drawing.titleBlock(L"TK-A3", 420, 297);
+  const auto farRectangle = [&] { sheet(1e200, 1e200, 2e200, 2e200); };
+  const auto referenceAroundAll = [&] { drawing.insert(block, -1e160, -1e160, 1e158); };
+  for (const auto& absurd : {std::function<void()>(farRectangle), std::function<void()>(referenceAroundAll)}) {
+    absurd();
+    auto frames = scan();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].entityId, a3);
+    EXPECT_EQ(frames[1].entityId, a3Beside);
+    EXPECT_EQ(diagnostics().rawCandidates, 2u);
+    EXPECT_EQ(diagnostics().filteredOut, 0u);
+    EXPECT_EQ(diagnostics().nestedExcluded, 0u);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
-// Reading XML documents through pugixml, with failures as results. No DTD is read and no entity is ever
-// loaded from outside the document: a reference to one stays in the text as written. A document must have
-// exactly one root element and no attribute given twice on an element; anything else counts as damaged.
+// Reading XML documents through pugixml, with failures as results. Only a well-formed document is read (one
+// root element, characters XML allows, references to entities that are declared and to characters XML allows,
+// no attribute given twice, …); anything else counts as damaged. XML's five entities (&lt; &gt; &amp; &apos;
+// &quot;) and character references are resolved. No DTD is read and no entity is ever loaded, from inside the
+// document or outside it: a reference to one that the DOCTYPE declares stays in the text as written.
 
 #include <cstddef>
 #include <memory>
