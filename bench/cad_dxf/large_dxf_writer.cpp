@@ -1,10 +1,31 @@
 #include "large_dxf_writer.h"
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
+
+// The title block's attributes: tag, where in the block, and the sheet's value (%d: its number).
+struct TitleField {
+  const char* tag;
+  double x, y;
+  const char* value;
+};
+constexpr TitleField kTitleFields[] = {
+    {"PROJECT", 660, 560, "HARBOUR QUARTER, BLOCK C"}, {"CLIENT", 660, 548, "CITY HOUSING TRUST"},
+    {"TITLE1", 660, 536, "GENERAL ARRANGEMENT"},       {"TITLE2", 660, 524, "FLOOR PLAN, SHEET %d"},
+    {"TITLE3", 660, 512, "WALLS, ROOMS AND COLUMNS"},  {"NUMBER", 660, 40, "A-%04d"},
+    {"REVISION", 800, 40, "C"},                        {"STATUS", 660, 28, "FOR CONSTRUCTION"},
+    {"SCALE", 660, 16, "1:100"},                       {"PAPER", 740, 16, "A1"},
+    {"DATE", 800, 16, "2026-12-01"},                   {"DRAWN", 660, 80, "J. SMITH"},
+    {"CHECKED", 720, 80, "A. BROWN"},                  {"APPROVED", 780, 80, "K. LEE"},
+    {"JOB", 660, 92, "24-117"},                        {"SHEET", 740, 92, "%d"},
+    {"ARCHITECT", 660, 104, "NORTH YARD STUDIO"},      {"PHASE", 760, 104, "TECHNICAL DESIGN"},
+    {"LEVEL", 660, 116, "LEVEL 00"},                   {"ZONE", 740, 116, "ZONE %d"},
+};
 
 class Writer {
  public:
@@ -82,6 +103,16 @@ void frameBlock(Writer& w) {
   w.real(40, 5);
   w.group(1, "DRAWING TITLE");
   w.group(100, "AcDbText");
+  for (const TitleField& f : kTitleFields) {
+    w.entity("ATTDEF", "2F", "TEXT", "AcDbText");
+    w.point(10, f.x, f.y);
+    w.real(40, 3.5);
+    w.group(1, "");
+    w.group(100, "AcDbAttributeDefinition");
+    w.group(3, f.tag);
+    w.group(2, f.tag);
+    w.group(70, "0");
+  }
   w.group(0, "ENDBLK");
   w.group(5, "31");
   w.group(330, "2F");
@@ -93,9 +124,26 @@ void frameBlock(Writer& w) {
 // One sheet of content around a frame at (x, y), drawn at 1:100.
 void sheet(Writer& w, double x, double y, int number) {
   w.entity("INSERT", "1F", "FRAME", "AcDbBlockReference");
+  w.group(66, "1");
   w.group(2, "TK-A1");
   w.point(10, x, y);
   for (int code : {41, 42, 43}) w.real(code, 100);
+  for (const TitleField& f : kTitleFields) {
+    char value[64];
+    std::snprintf(value, sizeof value, f.value, number + 1);
+    w.entity("ATTRIB", "1F", "TEXT", "AcDbText");
+    w.point(10, x + f.x * 100, y + f.y * 100);
+    w.real(40, 350);
+    w.group(1, value);
+    w.group(100, "AcDbAttribute");
+    w.group(2, f.tag);
+    w.group(70, "0");
+  }
+  w.group(0, "SEQEND");
+  w.group(5, w.handle());
+  w.group(330, "1F");
+  w.group(100, "AcDbEntity");
+  w.group(8, "FRAME");
   for (int k = 0; k < 40; ++k) {
     w.entity("LINE", "1F", "WALLS", "AcDbLine");
     w.point(10, x + 3000 + k * 1800, y + 5000);
@@ -125,6 +173,42 @@ void sheet(Writer& w, double x, double y, int number) {
     w.real(40, 350);
     w.group(1, "ROOM " + std::to_string(number) + "-" + std::to_string(k));
     w.group(100, "AcDbText");
+  }
+}
+
+// Paper layouts, each of the sheet's own viewport and one to three that show parts of the plan.
+constexpr int kLayouts = 12;
+constexpr double kFrameStepX = 90000, kFrameStepY = 65000;
+constexpr int kFramesInARow = 40;
+
+struct LayoutHandles {
+  std::string layout, block;
+};
+
+void viewport(Writer& w, const std::string& owner, int id, double cx, double cy, double width, double height,
+              double viewX = 0, double viewY = 0, double viewHeight = 0) {
+  w.entity("VIEWPORT", owner, "0", "AcDbViewport", true);
+  w.point(10, cx, cy);
+  w.real(40, width);
+  w.real(41, height);
+  w.group(68, "1");
+  w.group(69, std::to_string(id));
+  if (viewHeight > 0) {
+    w.real(12, viewX);
+    w.real(22, viewY);
+    w.real(45, viewHeight);
+  }
+}
+
+// Layout `k`'s viewports: side by side on an A1 sheet, each showing a frame of the plan at about 1:100.
+void layoutViewports(Writer& w, const std::string& owner, int k) {
+  viewport(w, owner, 1, 420.5, 297, 841 * 1.1, 594 * 1.1);
+  const int count = 1 + k % 3;
+  for (int j = 0; j < count; ++j) {
+    const int frame = (k * 3 + j) * 97;
+    const double width = 800.0 / count;
+    viewport(w, owner, 2 + j, 20 + width * (j + 0.5), 297, width, 560,
+             (frame % kFramesInARow) * kFrameStepX + 42050, -(frame / kFramesInARow) * kFrameStepY + 29700, 59400);
   }
 }
 
@@ -160,7 +244,14 @@ std::uintmax_t writeLargeDxf(const std::string& path, std::uintmax_t minimumByte
   w.group(0, "ENDTAB");
   w.group(0, "TABLE");
   w.group(2, "BLOCK_RECORD");
-  const char* records[][3] = {{"1F", "*Model_Space", "22"}, {"1B", "*Paper_Space", "1E"}, {"2F", "TK-A1", "0"}};
+  // The first paper layout is *Paper_Space, whose entities are in the ENTITIES section; the others' are blocks.
+  std::vector<LayoutHandles> layouts{{"1E", "1B"}};
+  while (layouts.size() < kLayouts) layouts.push_back({w.handle(), w.handle()});
+  const auto spaceName = [](std::size_t k) {
+    return k == 0 ? std::string("*Paper_Space") : "*Paper_Space" + std::to_string(k - 1);
+  };
+  std::vector<std::array<std::string, 3>> records{{"1F", "*Model_Space", "22"}, {"2F", "TK-A1", "0"}};
+  for (std::size_t k = 0; k < layouts.size(); ++k) records.push_back({layouts[k].block, spaceName(k), layouts[k].layout});
   for (const auto& r : records) {
     w.group(0, "BLOCK_RECORD");
     w.group(5, r[0]);
@@ -175,11 +266,33 @@ std::uintmax_t writeLargeDxf(const std::string& path, std::uintmax_t minimumByte
   w.group(0, "SECTION");
   w.group(2, "BLOCKS");
   frameBlock(w);
+  for (std::size_t k = 1; k < layouts.size(); ++k) {
+    w.group(0, "BLOCK");
+    w.group(5, w.handle());
+    w.group(330, layouts[k].block);
+    w.group(100, "AcDbEntity");
+    w.group(8, "0");
+    w.group(100, "AcDbBlockBegin");
+    w.group(2, spaceName(k));
+    w.group(70, "0");
+    w.point(10, 0, 0);
+    w.group(3, spaceName(k));
+    layoutViewports(w, layouts[k].block, static_cast<int>(k));
+    w.group(0, "ENDBLK");
+    w.group(5, w.handle());
+    w.group(330, layouts[k].block);
+    w.group(100, "AcDbEntity");
+    w.group(8, "0");
+    w.group(100, "AcDbBlockEnd");
+  }
   w.group(0, "ENDSEC");
 
   w.group(0, "SECTION");
   w.group(2, "ENTITIES");
-  for (int n = 0; w.written() < minimumBytes; ++n) sheet(w, (n % 40) * 90000.0, -(n / 40) * 65000.0, n);
+  for (int n = 0; w.written() < minimumBytes; ++n) {
+    sheet(w, (n % kFramesInARow) * kFrameStepX, -(n / kFramesInARow) * kFrameStepY, n);
+  }
+  layoutViewports(w, "1B", 0);
   w.group(0, "ENDSEC");
 
   w.group(0, "SECTION");
@@ -194,12 +307,17 @@ std::uintmax_t writeLargeDxf(const std::string& path, std::uintmax_t minimumByte
   w.group(5, "1A");
   w.group(330, "C");
   w.group(100, "AcDbDictionary");
-  w.group(3, "Model");
-  w.group(350, "22");
-  w.group(3, "Layout1");
-  w.group(350, "1E");
-  const char* layouts[][5] = {{"22", "Model", "0", "1F", "1024"}, {"1E", "Layout1", "1", "1B", "0"}};
-  for (const auto& l : layouts) {
+  std::vector<std::array<std::string, 5>> entries{{"22", "Model", "0", "1F", "1024"}};
+  for (std::size_t k = 0; k < layouts.size(); ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Sheet %02zu", k + 1);
+    entries.push_back({layouts[k].layout, name, std::to_string(k + 1), layouts[k].block, "0"});
+  }
+  for (const auto& l : entries) {
+    w.group(3, l[1]);
+    w.group(350, l[0]);
+  }
+  for (const auto& l : entries) {
     w.group(0, "LAYOUT");
     w.group(5, l[0]);
     w.group(330, "1A");

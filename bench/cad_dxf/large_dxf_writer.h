@@ -1,6 +1,7 @@
 #pragma once
 // Writes a large R2000 DXF drawing like a real plan: title-block frames as block references in model space
-// with lines, polylines, circles and texts around them, and two paper layouts.
+// with attributes, lines, polylines, circles and texts around them, and twelve paper layouts of one to three
+// viewports on parts of the plan.
 
 #include <cstdint>
 #include <string>

@@ -107,7 +107,7 @@ double WorkCounter::dashes(const Entity& entity, double length) const {
   switch (p.linetypeFrom) {
     case EntityProperties::LinetypeFrom::kOwn: id = p.linetypeId; break;
     case EntityProperties::LinetypeFrom::kLayer:
-      if (auto* layer = dynamic_cast<const LayerTableRecord*>(db_.objectAt(entity.layerId()))) id = layer->linetypeId;
+      if (auto* layer = LayerTableRecord::cast(db_.objectAt(entity.layerId()))) id = layer->linetypeId;
       break;
     case EntityProperties::LinetypeFrom::kBlock: break;
   }

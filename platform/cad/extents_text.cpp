@@ -21,7 +21,7 @@ bool isWide(wchar_t c) {
 // Width of a run of text in units of the text height.
 double runWidth(const std::wstring& text) {
   double width = 0;
-  for (wchar_t c : text) width += isWide(c) ? 0.8 : 0.6;
+  for (wchar_t c : text) width += isWide(c) ? kWidestCharacter : 0.6;
   return width;
 }
 

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "cad/annotation_entities.h"
 #include "cad/block_extents.h"
 #include "cad/drawn_work.h"
+#include "cad/model_views.h"
 #include "loader.h"
 
 namespace cad::dxf {
@@ -34,28 +36,7 @@ ObjectId drawnBlock(const Entity& entity, double& times) {
   return {};
 }
 
-// The box of model space a viewport shows, as the renderer places its view.
-std::optional<Extents3d> viewBox(const Viewport& viewport) {
-  const double w = viewport.width(), h = viewport.height();
-  if (!(w > 0) || !(h > 0) || !(viewport.viewHeight > 0)) return std::nullopt;
-  const double halfWidth = w / h * viewport.viewHeight / 2, halfHeight = viewport.viewHeight / 2;
-  const double c = std::cos(viewport.twistAngle), s = std::sin(viewport.twistAngle);
-  Extents3d box;
-  for (const double dx : {-halfWidth, halfWidth}) {
-    for (const double dy : {-halfHeight, halfHeight}) {
-      const double x = viewport.viewCenter.x + dx, y = viewport.viewCenter.y + dy;
-      box.addPoint({viewport.viewTarget.x + c * x - s * y, viewport.viewTarget.y + s * x + c * y, 0});
-    }
-  }
-  return box;
-}
-
-bool meets(const Extents3d& a, const Extents3d& b) {
-  return a.minPoint.x <= b.maxPoint.x && b.minPoint.x <= a.maxPoint.x && a.minPoint.y <= b.maxPoint.y &&
-         b.minPoint.y <= a.maxPoint.y;
-}
-
-// Past this many viewport-entity pairs, each viewport is counted as drawing all of model space.
+// Past this many views tried against entities, each viewport is counted as drawing all of model space.
 constexpr double kMostViewportTests = 5e7;
 
 }  // namespace
@@ -65,20 +46,72 @@ bool Loader::checkExpansion() {
   std::unordered_map<ObjectId, Expansion> blocks;
   std::wstring cycleBlock;
   std::size_t cycles = 0;
+  const ObjectId modelSpace = db_->modelSpaceId();
+  // Each viewport of a paper layout draws model space again: what its view meets of it.
+  std::vector<PlanBox> boxes;
+  struct Zoom {
+    double zoom, span;  // paper units to a unit of model space, and across the viewport
+  };
+  std::vector<Zoom> zooms;  // of each view
+  for (const auto& [owner, viewport] : viewports_) {
+    auto* record = BlockTableRecord::cast(db_->objectAt(owner));
+    if (record == nullptr || !record->isLayout() || owner == modelSpace || viewport->number() <= 1 ||
+        !viewport->isOn()) {
+      continue;
+    }
+    if (const std::optional<PlanBox> box = viewBox(*viewport)) {
+      boxes.push_back(*box);
+      zooms.push_back({viewport->height() / viewport->viewHeight, std::hypot(viewport->width(), viewport->height())});
+    }
+  }
+  ModelViews views(std::move(boxes));
+  ReachBoxes reach;
+  std::vector<std::uint32_t> met;
+  double shown = 0;  // what the views draw of model space
+  bool overViews = false;  // too many views tried: each counted as drawing all of model space
+
+  ObjectId largest;
+  double largestDrawn = 0;
+  // Each entity of a layout, with the work it draws, its block's included, the work of its block alone, and the
+  // length its linetype draws along.
+  const auto onLayoutEntity = [&](ObjectId layout, const Entity& entity, ObjectId inner, double work,
+                                  double blockWork, double length) {
+    if (blockWork > largestDrawn) {
+      largestDrawn = blockWork;
+      largest = inner;
+    }
+    if (layout != modelSpace || views.size() == 0 || overViews || entity.isErased()) return;
+    PlanBox box;
+    // An entity without extents is met by every view.
+    if (reach.boxOf(entity, box)) {
+      views.meeting(box, met);
+    } else {
+      met.resize(views.size());
+      for (std::uint32_t i = 0; i < met.size(); ++i) met[i] = i;
+    }
+    // Dashes sized on paper are as many as each view's zoom makes them, along what it shows.
+    for (std::uint32_t i : met) shown += work + counter.paperDashWork(entity, length, zooms[i].zoom, zooms[i].span);
+    overViews = views.tests() > kMostViewportTests;
+  };
+
   // Post-order over the definitions, with a stack of its own: a chain of blocks may be as long as the file.
   struct Step {
-    ObjectId block;
-    std::size_t next = 0;  // the next of its entities to look at
+    const BlockTableRecord* record;  // null for none
+    Expansion* here;                 // stays where it is as the map grows
+    std::size_t next = 0;            // the next of its entities to look at
   };
   std::vector<Step> stack;
+  const auto enter = [&](ObjectId block, Expansion& expansion) {
+    expansion.state = Expansion::State::kOpen;
+    stack.push_back({BlockTableRecord::cast(db_->objectAt(block)), &expansion});
+  };
   const auto expand = [&](ObjectId root) {
     if (blocks[root].state != Expansion::State::kNew) return;
-    blocks[root].state = Expansion::State::kOpen;
-    stack.push_back({root});
+    enter(root, blocks[root]);
     while (!stack.empty()) {
       Step& step = stack.back();
-      auto* record = BlockTableRecord::cast(db_->objectAt(step.block));
-      Expansion& here = blocks[step.block];
+      const BlockTableRecord* record = step.record;
+      Expansion& here = *step.here;
       if (record == nullptr || step.next >= record->entityIds.size()) {
         here.state = Expansion::State::kDone;
         stack.pop_back();
@@ -90,95 +123,37 @@ bool Loader::checkExpansion() {
       auto* innerRecord = BlockTableRecord::cast(db_->objectAt(inner));
       Expansion* child = innerRecord != nullptr && !innerRecord->isLayout() ? &blocks[inner] : nullptr;
       if (child != nullptr && child->state == Expansion::State::kNew) {
-        child->state = Expansion::State::kOpen;
-        stack.push_back({inner});  // this entity is looked at again once the inner block is counted
+        enter(inner, *child);  // this entity is looked at again once the inner block is counted
         continue;
       }
       ++step.next;
       if (entity == nullptr) continue;
-      here.drawn += drawnWork(*entity, &counter);
-      if (child == nullptr) continue;
-      if (child->state == Expansion::State::kOpen) {
+      double blockWork = 0;
+      if (child != nullptr && child->state == Expansion::State::kOpen) {
         // A block inside itself: the renderer and the extents stop at the reference that closes the circle.
         if (cycles++ == 0) cycleBlock = innerRecord->name;
-        continue;
+      } else if (child != nullptr) {
+        blockWork = times * child->drawn;
+        here.depth = std::max(here.depth, child->depth + 1);
       }
-      here.drawn += times * child->drawn;
-      here.depth = std::max(here.depth, child->depth + 1);
+      double length = 0;
+      const double work = drawnWork(*entity, &counter, &length) + blockWork;
+      here.drawn += work;
+      if (stack.size() == 1) onLayoutEntity(root, *entity, inner, work, blockWork, length);
     }
   };
 
   double total = 0;
   int deepest = 0;
-  ObjectId largest;
-  double largestDrawn = 0;
   auto* table = static_cast<BlockTable*>(db_->objectAt(db_->blockTableId()));
-  // The work each entity of a space draws, its block's included.
-  const auto entityWork = [&](const Entity& entity, double* length = nullptr) {
-    double times = 1;
-    const ObjectId inner = drawnBlock(entity, times);
-    auto found = blocks.find(inner);
-    const double own = drawnWork(entity, &counter, length);
-    return found != blocks.end() && found->second.state == Expansion::State::kDone ? own + times * found->second.drawn
-                                                                                   : own;
-  };
-  std::vector<const Viewport*> viewports;
   for (ObjectId id : table->recordIds) {
     auto* record = BlockTableRecord::cast(db_->objectAt(id));
     if (record == nullptr || !record->isLayout()) continue;
     expand(id);
     total += blocks[id].drawn;
     deepest = std::max(deepest, blocks[id].depth);
-    for (ObjectId entityId : record->entityIds) {
-      auto* entity = Entity::cast(db_->objectAt(entityId));
-      if (auto* viewport = Viewport::cast(entity);
-          viewport != nullptr && id != db_->modelSpaceId() && viewport->number() > 1 && viewport->isOn()) {
-        viewports.push_back(viewport);
-      }
-      double times = 1;
-      const ObjectId inner = entity != nullptr ? drawnBlock(*entity, times) : ObjectId{};
-      auto found = blocks.find(inner);
-      if (found != blocks.end() && times * found->second.drawn > largestDrawn) {
-        largestDrawn = times * found->second.drawn;
-        largest = inner;
-      }
-    }
   }
-  // Each viewport draws model space again: what its view meets of it.
-  auto* model = BlockTableRecord::cast(db_->objectAt(db_->modelSpaceId()));
-  if (!viewports.empty() && model != nullptr) {
-    const double modelWork = blocks[db_->modelSpaceId()].drawn;
-    const double tests = static_cast<double>(viewports.size()) * static_cast<double>(model->entityIds.size());
-    if (tests > kMostViewportTests) {
-      total += static_cast<double>(viewports.size()) * modelWork;
-    } else {
-      struct Drawn {
-        std::optional<Extents3d> box;  // none: met by every view
-        double work = 0;
-        const Entity* entity = nullptr;
-        double length = 0;  // its linetype draws along
-      };
-      std::vector<Drawn> drawn;
-      for (ObjectId entityId : model->entityIds) {
-        auto* entity = Entity::cast(db_->objectAt(entityId));
-        if (entity == nullptr || entity->isErased()) continue;
-        Extents3d box;
-        double length = 0;
-        const double work = entityWork(*entity, &length);
-        drawn.push_back({entity->getGeomExtents(box) == eOk ? std::optional(box) : std::nullopt, work, entity, length});
-      }
-      for (const Viewport* viewport : viewports) {
-        const std::optional<Extents3d> view = viewBox(*viewport);
-        if (!view) continue;
-        // Dashes sized on paper are as many as the view's zoom makes them, along what it shows.
-        const double zoom = viewport->height() / viewport->viewHeight;
-        const double span = std::hypot(viewport->width(), viewport->height());
-        for (const Drawn& d : drawn) {
-          if (!d.box || meets(*d.box, *view)) total += d.work + counter.paperDashWork(*d.entity, d.length, zoom, span);
-        }
-      }
-    }
-  }
+  total += overViews ? static_cast<double>(views.size()) * blocks[modelSpace].drawn : shown;
   if (cycles > 0) {
     warnings_.push_back("block " + quoted(cycleBlock) + " contains itself" +
                         (cycles > 1 ? " (and " + std::to_string(cycles - 1) + " more such references)" : "") +
