@@ -214,27 +214,28 @@ std::string withoutLastLine(const std::string& text) {
 
 TEST_F(Journal, AJournalCutShortIsReadToItsLastWholeRecordAndADamagedOneIsRefused) {
   const VexBatchPrintPendingJob run = jobOf(40);
-  const auto rewrite = [](const std::string& journal, const std::function<std::string(std::string)>& change) {
-    const std::string text = contentOf(journal);
-    std::ofstream(journal, std::ios::binary | std::ios::trunc) << change(text);
+  const auto rewrite = [](const std::string& journal, const std::function<void(std::string&)>& change) {
+    std::string text = contentOf(journal);
+    change(text);
+    std::ofstream(journal, std::ios::binary | std::ios::trunc) << text;
   };
   const std::vector<Spoilt> cases = {
       {"as written", [](const std::string&) {}, 3, L""},
       {"its last record cut short",
-       [&](const std::string& j) { rewrite(j, [](std::string t) { return t.substr(0, t.size() - 9); }); }, 2, L""},
+       [&](const std::string& j) { rewrite(j, [](std::string& t) { t.resize(t.size() - 9); }); }, 2, L""},
       {"a record half written after the last",
        [](const std::string& j) { append(j, "{\"completed\":4,\"done\":{\"na"); }, 3, L""},
       {"only its first line",
-       [&](const std::string& j) { rewrite(j, [](std::string t) { return t.substr(0, t.find('\n') + 1); }); }, 0, L""},
-      {"its first line cut short",
-       [&](const std::string& j) { rewrite(j, [](std::string t) { return t.substr(0, 10); }); }, 0, L""},
+       [&](const std::string& j) { rewrite(j, [](std::string& t) { t.resize(t.find('\n') + 1); }); }, 0, L""},
+      {"its first line cut short", [&](const std::string& j) { rewrite(j, [](std::string& t) { t.resize(10); }); }, 0,
+       L""},
       {"a journal of another snapshot",
        [&](const std::string& j) {
-         rewrite(j, [](std::string t) { return t.replace(t.find("\"snapshot\":\"") + 12, 4, "0000"); });
+         rewrite(j, [](std::string& t) { t.replace(t.find("\"snapshot\":\"") + 12, 4, "0000"); });
        },
        0, L""},
       {"a damaged record",
-       [&](const std::string& j) { rewrite(j, [](std::string t) { return withoutLastLine(t) + "{\"done\":\n"; }); }, 0,
+       [&](const std::string& j) { rewrite(j, [](std::string& t) { t = withoutLastLine(t) + "{\"done\":\n"; }); }, 0,
        L"its journal is damaged (record 3)"},
       {"a record of zeros", [](const std::string& j) { append(j, std::string(12, '\0') + "\n"); }, 0,
        L"its journal is damaged (record 4)"},
@@ -242,30 +243,29 @@ TEST_F(Journal, AJournalCutShortIsReadToItsLastWholeRecordAndADamagedOneIsRefuse
        L"its journal is damaged (record 4)"},
       {"a page skipped",
        [&](const std::string& j) {
-         rewrite(j, [](std::string t) {
+         rewrite(j, [](std::string& t) {
            const std::size_t second = t.find('\n', t.find('\n') + 1) + 1;
-           const std::size_t third = t.find('\n', second) + 1;
-           return t.erase(second, third - second);
+           t.erase(second, t.find('\n', second) + 1 - second);
          });
        },
        0, L"its journal names a page the job does not have next (record 2)"},
       {"a page done twice",
        [&](const std::string& j) {
-         rewrite(j, [](std::string t) { return t + t.substr(t.rfind('\n', t.size() - 2) + 1); });
+         rewrite(j, [](std::string& t) { t += t.substr(t.rfind('\n', t.size() - 2) + 1); });
        },
        0, L"its journal names a page the job does not have next (record 4)"},
       {"a count that does not follow",
        [&](const std::string& j) {
-         rewrite(j, [](std::string t) { return t.replace(t.rfind("\"completed\":3"), 13, "\"completed\":9"); });
+         rewrite(j, [](std::string& t) { t.replace(t.rfind("\"completed\":3"), 13, "\"completed\":9"); });
        },
        0, L"its journal names a page the job does not have next (record 3)"},
       {"a page of another job",
        [&](const std::string& j) {
-         rewrite(j, [](std::string t) { return t.replace(t.rfind("模型图框 3"), 14, "模型图框 X"); });
+         rewrite(j, [](std::string& t) { t.replace(t.rfind("模型图框 3"), 14, "模型图框 X"); });
        },
        0, L"its journal names a page the job does not have next (record 3)"},
       {"a damaged first line",
-       [&](const std::string& j) { rewrite(j, [](std::string t) { return "{" + t.substr(t.find('\n')); }); }, 0,
+       [&](const std::string& j) { rewrite(j, [](std::string& t) { t = "{" + t.substr(t.find('\n')); }); }, 0,
        L"its journal's first line is damaged"},
   };
   for (const Spoilt& c : cases) {
