@@ -7,7 +7,8 @@
 // bytes of the PDFs. Targets: the marginal cost of a sheet from 200 sheets on at most 1.1 times the average cost
 // of a sheet at 200; the bytes written at most 4 times the bytes of the PDFs.
 //
-//     bench_split_export [SHEETS...]     (default 100 200 1000 3600)
+//     bench_split_export [SHEETS...]                 (default 100 200 1000 3600)
+//     bench_split_export --drawing SHEETS PATH       writes the drawing of SHEETS frames only (bench/kill_runs)
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -198,6 +199,10 @@ Export measure(std::size_t sheets, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--drawing") {
+    writeDrawing(argv[3], std::strtoul(argv[2], nullptr, 10));
+    return 0;
+  }
   std::vector<std::size_t> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
   if (sizes.empty()) sizes = {100, 200, 1000, 3600};

@@ -9,6 +9,10 @@
 namespace {
 
 constexpr char kUnwritablePage[] = "a text or number of a page cannot be written as it is";
+// The snapshot is written whole again once the pages done since its last whole write are this part of the pages
+// it held then: its whole writes add up to about this many copies of the job's pages, a small share of the
+// bytes of its PDFs, and the journal never holds more than this part of them.
+constexpr std::size_t kPartDoneBeforeWholeWrite = 4;
 
 // `job` without its pages (their texts stand for them), its done pages counted from `completed`.
 VexBatchPrintPendingJob withoutPages(const VexBatchPrintPendingJob& job, std::uint64_t completed) {
@@ -98,14 +102,17 @@ bool VexBatchPendingJobRecorder::record(const std::optional<std::string>& line, 
 
 bool VexBatchPendingJobRecorder::pagesDone(std::size_t done, std::string& error) {
   const std::size_t left = run_.pages.size() - done;
-  // A whole write costs the pages left; after a tenth of them, the lines it replaces cost as much.
-  const bool whole =
-      !journal_.usable() || left >= leftAtWholeWrite_ || (leftAtWholeWrite_ - left) * 10 >= leftAtWholeWrite_;
-  if (whole && saveRun(run_, done, "pending", error)) return true;
-  // The journal still continues the snapshot on disk when its whole write failed.
-  const VexBatchPrintPageSpec& page = run_.pages[done - 1];
-  return journal_.usable() && record(vexBatchPendingPageDoneRecord(page, run_.completedPageCount + done),
-                                     "pending job page recorded", error);
+  const bool due = !journal_.usable() || left >= leftAtWholeWrite_ ||
+                   (leftAtWholeWrite_ - left) * kPartDoneBeforeWholeWrite >= leftAtWholeWrite_;
+  const auto recordDone = [&] {
+    return record(vexBatchPendingPageDoneRecord(run_.pages[done - 1], run_.completedPageCount + done),
+                  "pending job page recorded", error);
+  };
+  if (!due && recordDone()) return true;
+  // A whole write is due, or the journal could not take the line.
+  if (saveRun(run_, done, "pending", error)) return true;
+  // The journal still continues the snapshot on disk when the whole write failed.
+  return due && journal_.usable() && recordDone();
 }
 
 bool VexBatchPendingJobRecorder::committing(std::optional<std::size_t> page, const VexBatchPrintPendingCommit& commit,

@@ -1,9 +1,9 @@
 #pragma once
 // The snapshot of a running job, kept in step with it at a cost that does not grow with the pages left. Each page
-// is serialised once. The snapshot is written whole when the job starts, when it ends, and whenever the pages left
-// have shrunk by a tenth since it was last written whole, so that all its whole writes together cost about ten
-// copies of the job's pages; in between, a page done and an output about to take its name are one line each in
-// the journal beside it. Main thread.
+// is serialised once. The snapshot is written whole when the job starts, when it ends, and whenever the pages
+// done since its last whole write reach a quarter of the pages it held then, so that all its whole writes
+// together cost about four copies of the job's pages; in between, a page done and an output about to take its
+// name are one line each in the journal beside it. Main thread.
 
 #include <cstddef>
 #include <optional>

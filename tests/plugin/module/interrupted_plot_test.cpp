@@ -156,7 +156,7 @@ TEST_F(InterruptedPlotTest, ALongJobKilledAtAnyKindOfMomentFinishesWithEveryPage
       {"page 5's output announced, not yet in place", pauseAt("pending job commit recorded", 5), "PROBE paused at", 4},
       {"page 5's output in place, not yet recorded done", pauseAt("output committed", 5), "PROBE paused at", 5},
       {"the snapshot written whole, its old journal still there", pauseAt("pending job written", 2), "PROBE paused at",
-       3},
+       6},
       {"page 8 half drawn", {"QDLPROBEHANG", "8"}, "PROBE hanging on page 8", 7},
   };
   RunOptions options;
@@ -303,17 +303,20 @@ TEST_F(InterruptedPlotTest, AHostKilledInAPageLeavesTheEarlierPdfsAndAResumableJ
     EXPECT_EQ(foundation::readFile(home_ / ("out/" + name)).data, "") << name;
   }
 
+  // The file is a snapshot of the job as it stood at its last whole write; its journal says the pages done since.
   const foundation::ReadResult saved = foundation::readFile(vexBatchPendingJobSnapshotPath());
   ASSERT_TRUE(saved) << saved.error;
   const nlohmann::json snapshot = nlohmann::json::parse(saved.data);
   EXPECT_EQ(snapshot.value("state", ""), "pending");
-  EXPECT_EQ(snapshot.value("completedPageCount", 0), 3);
   EXPECT_EQ(snapshot.value("totalPageCount", 0), 7);
-  ASSERT_EQ(snapshot["pages"].size(), 4u);
-  EXPECT_EQ(snapshot["pages"][0].value("name", ""), narrow(pages[3].name));
+  EXPECT_LE(snapshot.value("completedPageCount", 0), 3);
+  EXPECT_EQ(snapshot.value("completedPageCount", 0) + snapshot["pages"].size(), 7u);
 
-  // After the restart: the panel offers the job from its snapshot, and the executor finishes it.
+  // After the restart: the panel offers the job as it stood, and the executor finishes it.
   ASSERT_TRUE(vexBatchLoadPendingJobSnapshot(gBatchPrintPendingJob));
+  EXPECT_EQ(gBatchPrintPendingJob.completedPageCount, 3u);
+  ASSERT_EQ(gBatchPrintPendingJob.pages.size(), 4u);
+  EXPECT_EQ(gBatchPrintPendingJob.pages[0].name, pages[3].name);
   ASSERT_TRUE(vexBatchPrintExecutePending()) << narrow(gBatchPrintLastError);
   EXPECT_EQ(cad::publishLog().pages.size(), 4u);
   for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pdfPages(home_ / ("out/" + names[i])), 1u) << names[i];

@@ -131,7 +131,7 @@ TEST_F(Journal, TheSnapshotWrittenFromPageTextsIsTheJobsJson) {
 }
 
 // After every page the reader finds the job as it stands; the whole file is rewritten only once the pages left
-// have shrunk by a tenth, and the journal never holds more than that.
+// have shrunk by a quarter, and the journal never holds more than that.
 TEST_F(Journal, ARunIsReadAsItStandsAfterEveryPageWhileTheFileIsRewrittenRarely) {
   const VexBatchPrintPendingJob run = jobOf(60);
   VexBatchPendingJobRecorder recorder(run);
@@ -153,7 +153,7 @@ TEST_F(Journal, ARunIsReadAsItStandsAfterEveryPageWhileTheFileIsRewrittenRarely)
     const auto writtenDone = written["completedPageCount"].get<std::size_t>();
     const std::size_t writtenLeft = run.pages.size() - writtenDone;
     const std::size_t left = run.pages.size() - done;
-    EXPECT_LT((writtenLeft - left) * 10, std::max<std::size_t>(writtenLeft, 1)) << "the file lags too far";
+    EXPECT_LT((writtenLeft - left) * 4, std::max<std::size_t>(writtenLeft, 1)) << "the file lags too far";
     EXPECT_EQ(written["pages"].size(), writtenLeft);
     EXPECT_EQ(written["state"], writtenDone == 0 ? "running" : "pending");
     wholeWrites.insert(writtenDone);
@@ -163,9 +163,9 @@ TEST_F(Journal, ARunIsReadAsItStandsAfterEveryPageWhileTheFileIsRewrittenRarely)
       EXPECT_LE(fs::file_size(journalPath()), 200 * (done - writtenDone + 1));
     }
   }
-  // Whole writes as the pages left shrink by a tenth (and at every page of the last ten), not at every page.
-  EXPECT_LE(wholeWrites.size(), 30u);
-  EXPECT_GE(wholeWrites.size(), 20u);
+  // Whole writes as the pages left shrink by a quarter (and at every page of the last four), not at every page.
+  EXPECT_LE(wholeWrites.size(), 15u);
+  EXPECT_GE(wholeWrites.size(), 10u);
 }
 
 // An output announced in the journal but not in place is plotted again; one naming another page than the next
