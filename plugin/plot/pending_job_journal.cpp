@@ -9,7 +9,6 @@
 
 #include "foundation/files.h"
 #include "foundation/json.h"
-#include "plot/pending_job_snapshot.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ void VexBatchPendingJobJournal::close() {
 }
 
 bool VexBatchPendingJobJournal::append(std::string_view record, std::string& error) {
-  const std::string path = vexBatchPendingJobJournalPath();
+  const std::string& path = path_;
   if (!usable()) {
     error = "Cannot write \"" + path + "\": the snapshot it continues was not written";
     return false;
@@ -86,10 +85,10 @@ bool VexBatchPendingJobJournal::append(std::string_view record, std::string& err
   return true;
 }
 
-VexBatchPendingJobJournalRead vexBatchReadPendingJobJournal(const std::string& identity) {
+VexBatchPendingJobJournalRead vexBatchReadPendingJobJournal(const std::string& path, const std::string& identity) {
   using Kind = VexBatchPendingJobJournalRead::Kind;
   VexBatchPendingJobJournalRead read;
-  const foundation::ReadResult file = foundation::readOwnFile(vexBatchPendingJobJournalPath(), kMostJournalBytes);
+  const foundation::ReadResult file = foundation::readOwnFile(path, kMostJournalBytes);
   if (!file) {
     if (file.code != ENOENT) {
       read.kind = Kind::unreadable;

@@ -6,12 +6,13 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Appends the records of one running job.
 class VexBatchPendingJobJournal {
  public:
-  VexBatchPendingJobJournal() = default;
+  explicit VexBatchPendingJobJournal(std::string path) : path_(std::move(path)) {}
   ~VexBatchPendingJobJournal() { close(); }
   VexBatchPendingJobJournal(const VexBatchPendingJobJournal&) = delete;
   VexBatchPendingJobJournal& operator=(const VexBatchPendingJobJournal&) = delete;
@@ -28,6 +29,7 @@ class VexBatchPendingJobJournal {
   void close();
 
  private:
+  std::string path_;
   std::string identity_;
   int fd_ = -1;
   bool broken_ = false;
@@ -45,4 +47,5 @@ struct VexBatchPendingJobJournalRead {
   std::vector<std::string> records;
   std::string error;
 };
-[[nodiscard]] VexBatchPendingJobJournalRead vexBatchReadPendingJobJournal(const std::string& identity);
+[[nodiscard]] VexBatchPendingJobJournalRead vexBatchReadPendingJobJournal(const std::string& path,
+                                                                          const std::string& identity);

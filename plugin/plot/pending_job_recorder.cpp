@@ -37,7 +37,8 @@ bool samePage(const VexBatchPrintPageSpec& a, const VexBatchPrintPageSpec& b) {
 
 }  // namespace
 
-VexBatchPendingJobRecorder::VexBatchPendingJobRecorder(const VexBatchPrintPendingJob& run) : run_(run) {
+VexBatchPendingJobRecorder::VexBatchPendingJobRecorder(const VexBatchPrintPendingJob& run)
+    : run_(run), journal_(vexBatchPendingJobJournalPath()) {
   pageTexts_.reserve(run.pages.size());
   for (const VexBatchPrintPageSpec& page : run.pages) {
     std::optional<std::string> text = vexBatchPendingPageText(page);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cad/command_line.h"
+#include "core/call_trace.h"
 #include "core/host_bridge.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
@@ -33,7 +34,6 @@ constexpr char kSnapshotName[] = "pending-job.json";
 constexpr char kJournalName[] = "pending-job.journal";
 constexpr char kFolderName[] = "Quodline";
 constexpr char kLegacyFolderName[] = "QuodlineBatchPrint";
-constexpr char kModelSource[] = "model-frame";
 // A staged job lists the sheets of one drawing; a count beyond this is a damaged or foreign file.
 constexpr std::int64_t kMostPagesInJob = 100000;
 // Far more than that many pages take, so a huge file is refused before it is parsed.
@@ -95,8 +95,8 @@ bool isPlausibleStyleName(const std::wstring& name) {
 
 std::optional<VexBatchPrintPageSpec> pageFrom(const Json& object) {
   VexBatchPrintPageSpec page;
-  page.source =
-      foundation::jsonString(object, "source") == kModelSource ? VexBatchPrintSourceModel : VexBatchPrintSourceLayout;
+  page.source = foundation::jsonString(object, "source") == kVexBatchPendingModelSource ? VexBatchPrintSourceModel
+                                                                                        : VexBatchPrintSourceLayout;
   page.name = textOf(object, "name");
   page.layoutName = textOf(object, "layoutName");
   const std::pair<const char*, double*> box[] = {
@@ -290,7 +290,8 @@ std::optional<std::string> applyJournal(const std::vector<std::string>& records,
 // The job read from the snapshot's `text` with the journal that continues that text applied.
 JobRead withJournal(JobRead loaded, std::string_view text) {
   using Kind = VexBatchPendingJobJournalRead::Kind;
-  const VexBatchPendingJobJournalRead journal = vexBatchReadPendingJobJournal(vexBatchPendingJobTextIdentity(text));
+  const VexBatchPendingJobJournalRead journal =
+      vexBatchReadPendingJobJournal(vexBatchPendingJobJournalPath(), vexBatchPendingJobTextIdentity(text));
   if (journal.kind == Kind::unreadable || journal.kind == Kind::damaged) return refusedJob(journal.error);
   if (journal.kind == Kind::records) {
     if (std::optional<std::string> refusal = applyJournal(journal.records, *loaded.job)) {
@@ -353,26 +354,27 @@ std::string vexBatchPendingJobJournalPath() {
                                             kJournalName);
 }
 
-nlohmann::json vexBatchPendingPageDictionary(VexBatchPrintPageSpec const& page) {
-  Json paper = Json::object();
-  paper["name"] = utf8(page.paper.name);
-  paper["shortSide"] = page.paper.shortSide;
-  paper["longSide"] = page.paper.longSide;
-  Json object = Json::object();
-  object["source"] = page.source == VexBatchPrintSourceModel ? kModelSource : "layout";
-  object["name"] = utf8(page.name);
-  object["layoutName"] = utf8(page.layoutName);
-  object["minX"] = page.minX;
-  object["minY"] = page.minY;
-  object["maxX"] = page.maxX;
-  object["maxY"] = page.maxY;
-  object["layoutWindow"] = page.layoutWindow;
-  object["exactPaperFrame"] = page.exactPaperFrame;
-  object["paperOverridden"] = page.paperOverridden;
-  object["contentScalePercent"] = page.contentScalePercent;
-  object["outputIndex"] = page.outputIndex;
-  object["paper"] = std::move(paper);
-  return object;
+bool vexBatchStorePendingJobText(std::string_view text, std::string& error) {
+  const std::string path = vexBatchPendingJobSnapshotPath();
+  if (const foundation::FileResult made =
+          foundation::createDirectory(foundation::deletingLastPathComponent(path), true);
+      !made) {
+    error = made.error;
+    return false;
+  }
+  // A folder in the file's place makes the final rename fail; the work file goes and the folder stays.
+  // Not waiting for the disk: a crash of the host finds the old snapshot or the new one whole, and the waits
+  // would cost a small sheet as much as plotting it.
+  if (const foundation::FileResult written = foundation::writeFileAtomically(path, text, foundation::Flush::none);
+      !written) {
+    error = written.error;
+    return false;
+  }
+  quodlTraceCall("pending job written");
+  // What the journal added is in the text now; one left by a failed removal names another text and is not read.
+  // Bookkeeping, past the file services' fault seam; unlink never takes a folder.
+  ::unlink(vexBatchPendingJobJournalPath().c_str());
+  return true;
 }
 
 bool vexBatchWritePendingJobSnapshot(VexBatchPrintPendingJob const& job, const std::optional<std::string>& state,

@@ -8,8 +8,9 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
+#include <string_view>
 
+#include "plot/pending_job_text.h"
 #include "plot/print_jobs.h"
 #include "recognition/page_spec.h"
 
@@ -21,9 +22,6 @@
 
 // The journal beside the snapshot at the current place.
 [[nodiscard]] std::string vexBatchPendingJobJournalPath();
-
-// The JSON object of one page. Throws nothing; a text that is not valid Unicode makes the snapshot's writer fail.
-[[nodiscard]] nlohmann::json vexBatchPendingPageDictionary(VexBatchPrintPageSpec const& page);
 
 // Writes the active job with its pages and the state word ("pending" when none is given) through a work file
 // that replaces the snapshot only when complete, then removes the journal. False, with nothing changed on disk,
@@ -40,6 +38,10 @@
 // snapshot says was about to take its name and that is there, whole, counts as done (said on the command line); a
 // job with nothing else left is finished: its snapshot is removed and the answer is false.
 [[nodiscard]] bool vexBatchLoadPendingJobSnapshot(VexBatchPrintPendingJob& job);
+// Puts a snapshot's text (pending_job_text.h) in place through a work file, then removes the journal, which the
+// text includes. False, with the reason, when the text could not be written; the earlier snapshot and journal
+// then stay.
+[[nodiscard]] bool vexBatchStorePendingJobText(std::string_view text, std::string& error);
 // Deletes the journal and the snapshot at both places; what is not there, or is not a file, is left alone.
 void vexBatchRemovePendingJobSnapshot();
 

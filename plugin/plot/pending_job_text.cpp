@@ -1,16 +1,11 @@
 #include "plot/pending_job_text.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <utility>
 
-#include "core/call_trace.h"
-#include "foundation/files.h"
 #include "foundation/iso8601.h"
 #include "foundation/json.h"
-#include "foundation/paths.h"
 #include "foundation/text.h"
-#include "plot/pending_job_snapshot.h"
 
 namespace {
 
@@ -35,6 +30,28 @@ bool jobTextsAreWritable(const VexBatchPrintPendingJob& job) {
 }
 
 }  // namespace
+
+nlohmann::json vexBatchPendingPageDictionary(VexBatchPrintPageSpec const& page) {
+  Json paper = Json::object();
+  paper["name"] = utf8(page.paper.name);
+  paper["shortSide"] = page.paper.shortSide;
+  paper["longSide"] = page.paper.longSide;
+  Json object = Json::object();
+  object["source"] = page.source == VexBatchPrintSourceModel ? kVexBatchPendingModelSource : "layout";
+  object["name"] = utf8(page.name);
+  object["layoutName"] = utf8(page.layoutName);
+  object["minX"] = page.minX;
+  object["minY"] = page.minY;
+  object["maxX"] = page.maxX;
+  object["maxY"] = page.maxY;
+  object["layoutWindow"] = page.layoutWindow;
+  object["exactPaperFrame"] = page.exactPaperFrame;
+  object["paperOverridden"] = page.paperOverridden;
+  object["contentScalePercent"] = page.contentScalePercent;
+  object["outputIndex"] = page.outputIndex;
+  object["paper"] = std::move(paper);
+  return object;
+}
 
 std::optional<std::string> vexBatchPendingPageText(VexBatchPrintPageSpec const& page) {
   // Lossy conversion would write a text that comes back altered.
@@ -102,29 +119,6 @@ std::optional<std::string> vexBatchPendingJobText(VexBatchPrintPendingJob const&
   text += "\n  ]";
   text.append(top.text, at + kEmptyPageList.size());
   return text;
-}
-
-bool vexBatchStorePendingJobText(std::string_view text, std::string& error) {
-  const std::string path = vexBatchPendingJobSnapshotPath();
-  if (const foundation::FileResult made =
-          foundation::createDirectory(foundation::deletingLastPathComponent(path), true);
-      !made) {
-    error = made.error;
-    return false;
-  }
-  // A folder in the file's place makes the final rename fail; the work file goes and the folder stays.
-  // Not waiting for the disk: a crash of the host finds the old snapshot or the new one whole, and the waits
-  // would cost a small sheet as much as plotting it.
-  if (const foundation::FileResult written = foundation::writeFileAtomically(path, text, foundation::Flush::none);
-      !written) {
-    error = written.error;
-    return false;
-  }
-  quodlTraceCall("pending job written");
-  // What the journal added is in the text now; one left by a failed removal names another text and is not read.
-  // Bookkeeping, past the file services' fault seam; unlink never takes a folder.
-  ::unlink(vexBatchPendingJobJournalPath().c_str());
-  return true;
 }
 
 std::string vexBatchPendingJobTextIdentity(std::string_view text) {

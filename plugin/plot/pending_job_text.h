@@ -3,13 +3,21 @@
 // once and writes the whole snapshot from those texts whenever it needs to, so that a rewrite costs a copy of
 // the pages left, never their JSON trees again. Main thread.
 
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "plot/print_jobs.h"
+#include "recognition/page_spec.h"
+
+// The `source` of a model-space page; any other word is a paper-space page.
+inline constexpr char kVexBatchPendingModelSource[] = "model-frame";
+
+// The JSON object of one page. Throws nothing; a text that is not valid Unicode makes the snapshot's writer fail.
+[[nodiscard]] nlohmann::json vexBatchPendingPageDictionary(VexBatchPrintPageSpec const& page);
 
 // One page as it stands in the snapshot's page list (indented for its place); nothing when the page cannot be
 // written as it is (a text that is not valid Unicode, a box that is not a number).
@@ -22,10 +30,6 @@
                                                                 std::string_view state,
                                                                 std::span<const std::string> pageTexts,
                                                                 std::string& error);
-
-// Puts the snapshot's text in place through a work file, then removes the journal, which the text includes.
-// False, with the reason, when the text could not be written; the earlier snapshot and journal then stay.
-[[nodiscard]] bool vexBatchStorePendingJobText(std::string_view text, std::string& error);
 
 // What tells one snapshot's text from any other: a journal names the text it continues.
 [[nodiscard]] std::string vexBatchPendingJobTextIdentity(std::string_view text);
