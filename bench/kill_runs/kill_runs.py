@@ -3,8 +3,10 @@
 
     bench/kill_runs/kill_runs.py [RUNS] [--build DIR] [--jobs J] [--seed S] [--keep]
 
-Each run does one export as a person does it in cadhost: one PDF per sheet ("split"), one merged PDF ("merged")
-or a drawing-file queue run in one of its three output modes ("queue"). At a random moment of it, cadhost gets
+Each run does one export as a person does it in cadhost: one PDF per sheet ("split"), the same of a drawing of 40
+sheets, whose pending job is kept between its whole writes by the journal beside it ("long", the drawing written
+by bench_split_export), one merged PDF ("merged") or a drawing-file queue run in one of its three output modes
+("queue"). At a random moment of it, cadhost gets
 SIGKILL or SIGTERM. Then cadhost starts again on the drawing and quits (the start-up cleaning), and starts once
 more to finish the job: "Resume task" in the panel when the panel still offers the job (one whose last PDF was
 in place when cadhost died is finished, not offered), the whole job again when it never started, and for the
@@ -12,9 +14,9 @@ queue a new run of the same drawings. After each run the script counts
 
   leftovers      work files and folders (quodline-isolated-* and plot-pages-* in the temporary folder,
                  .quodl-tmp-*, .quodl-move-*, Plot-/Plotting-/Merge-/Normalize-<UUID>.pdf), empty folders in
-                 the output folders, broken PDFs, records left in the runtime folder, a pending job left after
-                 it was finished, and anything else left in the temporary folder; once after the restart and
-                 once at the end
+                 the output folders, broken PDFs, records left in the runtime folder, a pending job or its
+                 journal left after it was finished, and anything else left in the temporary folder; once after
+                 the restart and once at the end
   pages missing  sheets of the job that no PDF holds once the job is finished
   pages twice    sheets that two PDFs hold, or pages a merged PDF holds more than once
   files lost     a file of the user's that stood in the output folder beforehand and is gone or changed
@@ -68,7 +70,7 @@ def parse_arguments():
     parser.add_argument("--build", default=os.path.join(TOP, "build", "release"), help="build folder (build/release)")
     parser.add_argument("--jobs", "-j", type=int, default=2, help="runs at the same time (2)")
     parser.add_argument("--seed", type=int, default=None, help="seed of the random moments and signals")
-    parser.add_argument("--kinds", default="split,merged,queue", help="which exports (split,merged,queue)")
+    parser.add_argument("--kinds", default="split,long,merged,queue", help="which exports (split,long,merged,queue)")
     parser.add_argument("--keep", action="store_true", help="keep the folders of runs that found something")
     return parser.parse_args()
 
@@ -81,6 +83,7 @@ class Build:
         for path in (self.cadhost, self.module):
             if not os.path.isfile(path):
                 sys.exit("kill_runs: no %s; build %s first" % (path, folder))
+        self.split_bench = os.path.join(folder, "bin", "bench_split_export")
         for tool in ("pdfinfo", "qpdf"):
             if shutil.which(tool) is None:
                 sys.exit("kill_runs: %s is needed (poppler-utils, qpdf)" % tool)
@@ -128,6 +131,9 @@ class World:
     def snapshot_path(self):
         return os.path.join(self.data, "Quodline", "pending-job.json")
 
+    def journal_path(self):
+        return os.path.join(self.data, "Quodline", "pending-job.journal")
+
     def remove(self):
         for folder, dirs, _ in os.walk(self.root):
             for d in dirs:
@@ -167,22 +173,25 @@ def run_cadhost(build, world, script_lines, drawings, name, limit=600):
 class Export:
     """One kind of export: its script, its drawing, how it resumes, and what a finished one leaves."""
 
-    def __init__(self, kind, queue_mode=0):
+    def __init__(self, kind, queue_mode=0, drawing=None):
         self.kind = kind
         self.queue_mode = queue_mode
+        self.drawing = drawing  # a split export's own drawing instead of the sample
 
     @property
     def name(self):
-        return "queue %d" % self.queue_mode if self.kind == "queue" else self.kind
+        if self.kind == "queue":
+            return "queue %d" % self.queue_mode
+        return "long" if self.drawing else self.kind
 
     def drawings(self):
-        return [LAYOUTS] if self.kind == "queue" else [MODEL]
+        return [LAYOUTS] if self.kind == "queue" else [self.drawing or MODEL]
 
     def folder(self, world):
-        return os.path.join(world.out, self.kind)
+        return os.path.join(world.out, self.name)
 
     def prepare(self, world):
-        world.output_folder(self.kind)
+        world.output_folder(self.name)
 
     def job(self, world):
         out = self.folder(world)
@@ -280,6 +289,8 @@ def leftovers(world, export, finished):
             found += [(kind, os.path.join(path, n)) for n in os.listdir(path)]
     if finished and os.path.exists(world.snapshot_path()):
         found.append(("pending job left after it was finished", world.snapshot_path()))
+    if finished and os.path.lexists(world.journal_path()):
+        found.append(("pending job's journal left after it was finished", world.journal_path()))
     for name in os.listdir(world.tmp):
         path = os.path.join(world.tmp, name)
         if name == LAYOUT_TRACE:
@@ -413,21 +424,33 @@ def calibrate(build, base, export):
     return seconds, found, first_work if first_work is not None else 0.0
 
 
+def long_drawing(build, base, sheets=40):
+    """A drawing of `sheets` title-block frames in model space, written once for all runs."""
+    path = os.path.join(base, "long-%d.dxf" % sheets)
+    if not os.path.isfile(build.split_bench):
+        sys.exit("kill_runs: no %s; build the benchmarks of %s first" % (build.split_bench, os.path.dirname(
+            os.path.dirname(build.split_bench))))
+    subprocess.run([build.split_bench, "--drawing", str(sheets), path], check=True)
+    return path
+
+
 def main():
     arguments = parse_arguments()
     build = Build(arguments.build)
     seed = arguments.seed if arguments.seed is not None else random.randrange(1 << 30)
     rng = random.Random(seed)
     kinds = [k for k in arguments.kinds.split(",") if k]
+    base = tempfile.mkdtemp(prefix="quodl-kill-runs-")
     exports = []
     for kind in kinds:
         if kind == "queue":
             exports += [Export("queue", m) for m in range(len(QUEUE_MODES))]
         elif kind in ("split", "merged"):
             exports.append(Export(kind))
+        elif kind == "long":
+            exports.append(Export("split", drawing=long_drawing(build, base)))
         else:
             sys.exit("kill_runs: unknown export kind %r" % kind)
-    base = tempfile.mkdtemp(prefix="quodl-kill-runs-")
     print("kill_runs: %d runs of %s, seed %d, in %s" % (arguments.runs, ", ".join(kinds), seed, base), flush=True)
 
     measures = {}

@@ -1,36 +1,39 @@
 #include "plot/pending_job_snapshot.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cad/command_line.h"
+#include "core/call_trace.h"
 #include "core/host_bridge.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
-#include "foundation/iso8601.h"
 #include "foundation/json.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "foundation/transforms.h"
 #include "foundation/uuid.h"
 #include "pdf/output_verification.h"
+#include "plot/pending_job_journal.h"
+#include "plot/pending_job_text.h"
 
 namespace {
 
 using foundation::Json;
 
 constexpr char kSnapshotName[] = "pending-job.json";
+constexpr char kJournalName[] = "pending-job.journal";
 constexpr char kFolderName[] = "Quodline";
 constexpr char kLegacyFolderName[] = "QuodlineBatchPrint";
-constexpr char kGenerator[] = "Quodline pending job 1.0.0-beta.9";
-constexpr char kModelSource[] = "model-frame";
 // A staged job lists the sheets of one drawing; a count beyond this is a damaged or foreign file.
 constexpr std::int64_t kMostPagesInJob = 100000;
 // Far more than that many pages take, so a huge file is refused before it is parsed.
@@ -42,18 +45,6 @@ std::string snapshotBase() {
 }
 
 std::string utf8(const std::wstring& text) { return foundation::utf8FromWideLossy(text); }
-
-bool convertsToUtf8(const std::wstring& text) { return foundation::utf8FromWide(text).has_value(); }
-
-// Every text of the job can be written as it is; one that cannot would come back altered.
-bool textsAreWritable(const VexBatchPrintPendingJob& job) {
-  for (const std::wstring* text : {&job.drawingPath, &job.outputPath, &job.nameTemplate, &job.styleSheet}) {
-    if (!convertsToUtf8(*text)) return false;
-  }
-  return std::all_of(job.pages.begin(), job.pages.end(), [](const VexBatchPrintPageSpec& page) {
-    return convertsToUtf8(page.name) && convertsToUtf8(page.layoutName) && convertsToUtf8(page.paper.name);
-  });
-}
 
 // Reading: a value of another kind than the file's own counts as missing, as a missing key does. A value of the
 // right kind that no job of this system can hold refuses the whole snapshot (std::nullopt).
@@ -104,8 +95,8 @@ bool isPlausibleStyleName(const std::wstring& name) {
 
 std::optional<VexBatchPrintPageSpec> pageFrom(const Json& object) {
   VexBatchPrintPageSpec page;
-  page.source =
-      foundation::jsonString(object, "source") == kModelSource ? VexBatchPrintSourceModel : VexBatchPrintSourceLayout;
+  page.source = foundation::jsonString(object, "source") == kVexBatchPendingModelSource ? VexBatchPrintSourceModel
+                                                                                        : VexBatchPrintSourceLayout;
   page.name = textOf(object, "name");
   page.layoutName = textOf(object, "layoutName");
   const std::pair<const char*, double*> box[] = {
@@ -236,14 +227,97 @@ JobRead jobFrom(std::string_view data) {
   return {std::move(job), {}};
 }
 
+// The journal's way of naming a page: enough to tell it from the job's other pages.
+std::optional<Json> pageIdentity(const VexBatchPrintPageSpec& page) {
+  const std::optional<std::string> name = foundation::utf8FromWide(page.name);
+  if (!name) return std::nullopt;
+  return Json{{"name", *name}, {"outputIndex", page.outputIndex}};
+}
+
+std::optional<std::string> oneLine(const Json& record) {
+  try {
+    return record.dump(-1, ' ', false, Json::error_handler_t::strict);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// Whether a record's page is the job's page after the `done` ones.
+bool isPageAfter(const Json* page, const VexBatchPrintPendingJob& job, std::size_t done) {
+  if (page == nullptr || done >= job.pages.size()) return false;
+  const std::optional<std::string> name = foundation::jsonString(*page, "name");
+  const std::optional<std::int64_t> index = foundation::jsonInteger(*page, "outputIndex");
+  const VexBatchPrintPageSpec& next = job.pages[done];
+  return name && index && *index >= 0 && static_cast<std::uint64_t>(*index) == next.outputIndex &&
+         foundation::utf8FromWide(next.name) == *name;
+}
+
+// Applies the journal's records in order; why not, when one is damaged or names another page than the next.
+std::optional<std::string> applyJournal(const std::vector<std::string>& records, VexBatchPrintPendingJob& job) {
+  std::size_t done = 0;
+  for (std::size_t n = 0; n < records.size(); ++n) {
+    const std::string where = " (record " + std::to_string(n + 1) + ")";
+    const foundation::JsonResult parsed = foundation::parseJson(records[n]);
+    if (!parsed || !parsed.value.is_object()) return "its journal is damaged" + where;
+    const Json& record = parsed.value;
+    const Json* page = foundation::jsonMember(record, "page");
+    const Json* donePage = foundation::jsonMember(record, "done");
+    if (foundation::jsonMember(record, "committing") != nullptr && donePage == nullptr) {
+      std::optional<VexBatchPrintPendingCommit> commit = commitFrom(record);
+      if (!commit) return "its journal is damaged" + where;
+      // A split job's output holds its next page; a merged job's all its pages.
+      if (job.merged ? page != nullptr : !isPageAfter(page, job, done)) {
+        return "its journal names a page the job does not have next" + where;
+      }
+      job.committing = std::move(commit);
+    } else if (donePage != nullptr && page == nullptr) {
+      if (job.merged || !isPageAfter(donePage, job, done) ||
+          foundation::jsonInteger(record, "completed") !=
+              static_cast<std::int64_t>(job.completedPageCount + done + 1)) {
+        return "its journal names a page the job does not have next" + where;
+      }
+      ++done;
+      job.committing.reset();
+    } else {
+      return "its journal is damaged" + where;
+    }
+  }
+  job.pages.erase(job.pages.begin(), job.pages.begin() + static_cast<std::ptrdiff_t>(done));
+  job.completedPageCount += done;
+  return std::nullopt;
+}
+
+// The job read from the snapshot's `text` with the journal that continues that text applied.
+JobRead withJournal(JobRead loaded, std::string_view text) {
+  using Kind = VexBatchPendingJobJournalRead::Kind;
+  const VexBatchPendingJobJournalRead journal =
+      vexBatchReadPendingJobJournal(vexBatchPendingJobJournalPath(), vexBatchPendingJobTextIdentity(text));
+  if (journal.kind == Kind::unreadable || journal.kind == Kind::damaged) return refusedJob(journal.error);
+  if (journal.kind == Kind::records) {
+    if (std::optional<std::string> refusal = applyJournal(journal.records, *loaded.job)) {
+      return refusedJob(std::move(*refusal));
+    }
+  }
+  return loaded;
+}
+
 // A snapshot that cannot be used is kept beside, under a name of its own, and said once: it is gone from its
-// place, so it is not read and refused again, and nothing of the job is lost.
+// place, so it is not read and refused again, and nothing of the job is lost. Its journal goes with it.
 void setAside(const std::string& path, const std::string& reason) {
-  const std::string aside = foundation::appendingPathComponent(
-      foundation::deletingLastPathComponent(path), "pending-job-refused-" + foundation::makeUuid() + ".json");
+  const std::string folder = foundation::deletingLastPathComponent(path);
+  const std::string name = "pending-job-refused-" + foundation::makeUuid();
+  const std::string aside = foundation::appendingPathComponent(folder, name + ".json");
   const foundation::FileResult moved = foundation::moveItem(path, aside);
-  const std::wstring where = moved ? L"it was moved to \"" + foundation::wideFromUtf8Lossy(aside) + L"\""
-                                   : L"it stays where it is (" + foundation::wideFromUtf8Lossy(moved.error) + L")";
+  std::wstring where = moved ? L"it was moved to \"" + foundation::wideFromUtf8Lossy(aside) + L"\""
+                             : L"it stays where it is (" + foundation::wideFromUtf8Lossy(moved.error) + L")";
+  const std::string journal = vexBatchPendingJobJournalPath();
+  if (path == vexBatchPendingJobSnapshotPath() && foundation::itemExists(journal)) {
+    const std::string journalAside = foundation::appendingPathComponent(folder, name + ".journal");
+    const foundation::FileResult movedJournal = foundation::moveItem(journal, journalAside);
+    where += movedJournal
+                 ? L", its journal to \"" + foundation::wideFromUtf8Lossy(journalAside) + L"\""
+                 : L"; its journal stays where it is (" + foundation::wideFromUtf8Lossy(movedJournal.error) + L")";
+  }
   cad::acutPrintf(L"\nQuodline: the pending job in \"%ls\" cannot be resumed: %ls; %ls.",
                   foundation::wideFromUtf8Lossy(path).c_str(), foundation::wideFromUtf8Lossy(reason).c_str(),
                   where.c_str());
@@ -275,93 +349,73 @@ std::string vexBatchLegacyPendingJobSnapshotPath() {
                                             kSnapshotName);
 }
 
-nlohmann::json vexBatchPendingPageDictionary(VexBatchPrintPageSpec const& page) {
-  Json paper = Json::object();
-  paper["name"] = utf8(page.paper.name);
-  paper["shortSide"] = page.paper.shortSide;
-  paper["longSide"] = page.paper.longSide;
-  Json object = Json::object();
-  object["source"] = page.source == VexBatchPrintSourceModel ? kModelSource : "layout";
-  object["name"] = utf8(page.name);
-  object["layoutName"] = utf8(page.layoutName);
-  object["minX"] = page.minX;
-  object["minY"] = page.minY;
-  object["maxX"] = page.maxX;
-  object["maxY"] = page.maxY;
-  object["layoutWindow"] = page.layoutWindow;
-  object["exactPaperFrame"] = page.exactPaperFrame;
-  object["paperOverridden"] = page.paperOverridden;
-  object["contentScalePercent"] = page.contentScalePercent;
-  object["outputIndex"] = page.outputIndex;
-  object["paper"] = std::move(paper);
-  return object;
+std::string vexBatchPendingJobJournalPath() {
+  return foundation::appendingPathComponent(foundation::appendingPathComponent(snapshotBase(), kFolderName),
+                                            kJournalName);
 }
 
-bool vexBatchWritePendingJobSnapshot(VexBatchPrintPendingJob const& job, const std::optional<std::string>& state,
-                                     std::string* error) {
-  const auto refuse = [error](const std::string& reason) {
-    if (error) *error = reason;
-    return false;
-  };
-  if (error) error->clear();
-  if (!job.active || job.pages.empty() || job.outputPath.empty()) return refuse("the job has nothing to resume");
-  if (!textsAreWritable(job)) return refuse("a text of the job is not valid Unicode");
-  Json pages = Json::array();
-  for (const VexBatchPrintPageSpec& page : job.pages) pages.push_back(vexBatchPendingPageDictionary(page));
-  Json snapshot = Json::object();
-  snapshot["schemaVersion"] = 1;
-  snapshot["generator"] = kGenerator;
-  snapshot["savedAt"] = foundation::iso8601Now();
-  snapshot["state"] = state.value_or("pending");
-  snapshot["drawingPath"] = utf8(job.drawingPath);
-  snapshot["outputPath"] = utf8(job.outputPath);
-  snapshot["nameTemplate"] = utf8(job.nameTemplate);
-  snapshot["styleSheet"] = utf8(job.styleSheet);
-  snapshot["merged"] = job.merged;
-  snapshot["overwriteExisting"] = job.overwriteExisting;
-  snapshot["totalPageCount"] = job.totalPageCount;
-  snapshot["completedPageCount"] = job.completedPageCount;
-  snapshot["pages"] = std::move(pages);
-  // Only a job that no run can finish has one; a snapshot without it (an older one too) is a job to resume.
-  if (!job.blockedReason.empty()) snapshot["blockedReason"] = utf8(job.blockedReason);
-  if (job.committing) {
-    if (!convertsToUtf8(job.committing->path)) return refuse("a text of the job is not valid Unicode");
-    snapshot["committing"] = Json{
-        {"path", utf8(job.committing->path)}, {"device", job.committing->device}, {"inode", job.committing->inode}};
-  }
-
-  const foundation::JsonText text = foundation::serializeJson(snapshot);
-  if (!text) return refuse("the job cannot be written as JSON");
+bool vexBatchStorePendingJobText(std::string_view text, std::string& error) {
   const std::string path = vexBatchPendingJobSnapshotPath();
   if (const foundation::FileResult made =
           foundation::createDirectory(foundation::deletingLastPathComponent(path), true);
       !made) {
-    return refuse(made.error);
+    error = made.error;
+    return false;
   }
   // A folder in the file's place makes the final rename fail; the work file goes and the folder stays.
-  // Rewritten after every page: a crash of the host finds the old snapshot or the new one whole, and every page
-  // need not wait for the disk.
-  const foundation::FileResult written = foundation::writeFileAtomically(path, text.text, foundation::Flush::none);
-  return written ? true : refuse(written.error);
+  // Not waiting for the disk: a crash of the host finds the old snapshot or the new one whole, and the waits
+  // would cost a small sheet as much as plotting it.
+  if (const foundation::FileResult written = foundation::writeFileAtomically(path, text, foundation::Flush::none);
+      !written) {
+    error = written.error;
+    return false;
+  }
+  quodlTraceCall("pending job written");
+  // What the journal added is in the text now; one left by a failed removal names another text and is not read.
+  // Bookkeeping, past the file services' fault seam; unlink never takes a folder.
+  ::unlink(vexBatchPendingJobJournalPath().c_str());
+  return true;
+}
+
+bool vexBatchWritePendingJobSnapshot(VexBatchPrintPendingJob const& job, const std::optional<std::string>& state,
+                                     std::string* error) {
+  std::string reason;
+  std::vector<std::string> pages;
+  pages.reserve(job.pages.size());
+  for (const VexBatchPrintPageSpec& page : job.pages) {
+    std::optional<std::string> text = vexBatchPendingPageText(page);
+    if (!text) {
+      reason = "a text or number of a page cannot be written as it is";
+      break;
+    }
+    pages.push_back(std::move(*text));
+  }
+  std::optional<std::string> text;
+  if (reason.empty()) text = vexBatchPendingJobText(job, state.value_or("pending"), pages, reason);
+  const bool written = text && vexBatchStorePendingJobText(*text, reason);
+  if (error) *error = written ? std::string() : reason;
+  return written;
 }
 
 bool vexBatchLoadPendingJobSnapshot(VexBatchPrintPendingJob& job) {
   const std::string current = vexBatchPendingJobSnapshotPath();
   const std::string legacy = vexBatchLegacyPendingJobSnapshotPath();
-  // Only the user's own regular file: a link or someone else's file in its place is no snapshot.
-  // No file at the current place (nothing, or a folder, which is nobody's snapshot) makes the older one count.
-  const auto absent = [](const foundation::ReadResult& read) { return read.code == ENOENT || read.code == EISDIR; };
+  // Only the user's own regular file: a link, a folder or someone else's file in its place is no snapshot.
   std::string path = current;
   foundation::ReadResult read = foundation::readOwnFile(current, kMostSnapshotBytes);
-  if (!read && absent(read)) {
+  if (!read && read.code == ENOENT) {
+    // A journal without its snapshot: the host died while it removed a finished job.
+    ::unlink(vexBatchPendingJobJournalPath().c_str());
     path = legacy;
     read = foundation::readOwnFile(legacy, kMostSnapshotBytes);
   }
   if (!read) {
-    if (!absent(read)) setAside(path, read.error);
+    if (read.code != ENOENT) setAside(path, read.error);
     return false;
   }
   JobRead loaded = jobFrom(read.data);
+  // What the job did since its snapshot was written whole; only the current place has a journal.
+  if (loaded.job && path == current) loaded = withJournal(std::move(loaded), read.data);
   if (!loaded.job) {
     setAside(path, loaded.refusal);
     return false;
@@ -378,8 +432,30 @@ bool vexBatchLoadPendingJobSnapshot(VexBatchPrintPendingJob& job) {
 }
 
 void vexBatchRemovePendingJobSnapshot() {
+  // The snapshot before its journal: a journal without its snapshot is never read, a snapshot without its
+  // journal would offer pages that are done.
   static_cast<void>(foundation::removeFile(vexBatchPendingJobSnapshotPath()));
+  ::unlink(vexBatchPendingJobJournalPath().c_str());
   static_cast<void>(foundation::removeFile(vexBatchLegacyPendingJobSnapshotPath()));
+}
+
+std::optional<std::string> vexBatchPendingPageDoneRecord(VexBatchPrintPageSpec const& page, std::uint64_t completed) {
+  const std::optional<Json> done = pageIdentity(page);
+  if (!done) return std::nullopt;
+  return oneLine(Json{{"done", *done}, {"completed", completed}});
+}
+
+std::optional<std::string> vexBatchPendingCommitRecord(VexBatchPrintPageSpec const* page,
+                                                       VexBatchPrintPendingCommit const& commit) {
+  const std::optional<std::string> path = foundation::utf8FromWide(commit.path);
+  if (!path) return std::nullopt;
+  Json record = {{"committing", {{"path", *path}, {"device", commit.device}, {"inode", commit.inode}}}};
+  if (page != nullptr) {
+    const std::optional<Json> identity = pageIdentity(*page);
+    if (!identity) return std::nullopt;
+    record["page"] = *identity;
+  }
+  return oneLine(record);
 }
 
 bool vexBatchPendingJobMatchesCurrentDrawing(VexBatchPrintPendingJob const& job) {

@@ -22,6 +22,7 @@
 #include "plot/output_naming.h"
 #include "plot/output_placement.h"
 #include "plot/panel_link.h"
+#include "plot/pending_job_recorder.h"
 #include "plot/pending_job_snapshot.h"
 #include "plot/plot_run.h"
 #include "plot/print_jobs.h"
@@ -38,19 +39,27 @@ struct Outputs {
   std::vector<std::uint64_t> pageCounts;
 };
 
-// The job's snapshot, rewritten as it advances; one that cannot be written is said once a run with the reason,
+// The job's snapshot, kept in step as it advances; one that cannot be written is said once a run with the reason,
 // since a resume after a crash would then find an older one or none.
 class SnapshotSaver {
  public:
-  void save(const VexBatchPrintPendingJob& job, const char* state) {
-    std::string error;
-    if (vexBatchWritePendingJobSnapshot(job, state, &error) || told_) return;
-    told_ = true;
-    cad::acutPrintf(L"\nQuodline: the pending job cannot be saved for a resume: %ls",
-                    vexBatchWideString(error).c_str());
+  explicit SnapshotSaver(const VexBatchPrintPendingJob& run) : recorder_(run) {}
+  void save(const VexBatchPrintPendingJob& job, const char* state) { tell(recorder_.save(job, state, error_)); }
+  void pagesDone(std::size_t done) { tell(recorder_.pagesDone(done, error_)); }
+  void committing(std::optional<std::size_t> page, const VexBatchPrintPendingCommit& commit) {
+    tell(recorder_.committing(page, commit, error_));
   }
 
  private:
+  void tell(bool saved) {
+    if (saved || told_) return;
+    told_ = true;
+    cad::acutPrintf(L"\nQuodline: the pending job cannot be saved for a resume: %ls",
+                    vexBatchWideString(error_).c_str());
+  }
+
+  VexBatchPendingJobRecorder recorder_;
+  std::string error_;
   bool told_ = false;
 };
 
@@ -77,16 +86,29 @@ VexBatchPrintPendingJob remainingFrom(const VexBatchPrintPendingJob& run, std::s
   return rest;
 }
 
-// Before `job`'s output (at `target`) takes its name, the snapshot says which file takes which name: a kill right
-// after the rename leaves a snapshot from which the resume knows the output is in place, and plots it not again.
-VexBatchCommitWatch recordingCommits(const VexBatchPrintPendingJob& job, const std::wstring& target,
+// The staged job becomes the run past its first `done` pages: the run is copied once, then a page leaves it at a
+// time, unless it was changed meanwhile.
+void advanceStagedJob(const VexBatchPrintPendingJob& run, std::size_t done) {
+  VexBatchPrintPendingJob& staged = gBatchPrintPendingJob;
+  const bool inStep = done > 1 && staged.active && staged.completedPageCount + 1 == run.completedPageCount + done &&
+                      staged.pages.size() + done == run.pages.size() + 1;
+  if (!inStep) {
+    staged = remainingFrom(run, done);
+    return;
+  }
+  staged.pages.erase(staged.pages.begin());
+  ++staged.completedPageCount;
+}
+
+// Before the output of the run's page `page` (or of the whole run) takes its name at `target`, the snapshot says
+// which file takes which name: a kill right after the rename leaves a record from which the resume knows the
+// output is in place, and plots it not again.
+VexBatchCommitWatch recordingCommits(std::optional<std::size_t> page, const std::wstring& target,
                                      SnapshotSaver& snapshot) {
-  return VexBatchCommitWatch([job, output = vexBatchNSString(target), &snapshot](
+  return VexBatchCommitWatch([page, output = vexBatchNSString(target), &snapshot](
                                  const std::string& workTarget, const std::string& path, dev_t device, ino_t inode) {
     if (workTarget != output) return;  // an isolated page on its way to the merge
-    VexBatchPrintPendingJob committing = job;
-    committing.committing = VexBatchPrintPendingCommit{vexBatchWideString(path), device, inode};
-    snapshot.save(committing, "running");
+    snapshot.committing(page, VexBatchPrintPendingCommit{vexBatchWideString(path), device, inode});
   });
 }
 
@@ -107,15 +129,15 @@ bool runSplit(const VexBatchPrintPendingJob& run, std::shared_ptr<VexBatchPrintP
     const std::string asked = foundation::appendingPathComponent(folder, vexBatchNSString(name));
     const std::wstring path = vexBatchUniqueOutputPath(vexBatchWideString(asked), run.overwriteExisting);
     if (!vexBatchConfirmOutputReplacement(path, run.overwriteExisting)) return false;
-    const VexBatchCommitWatch watch = recordingCommits(remainingFrom(run, i), path, snapshot);
+    const VexBatchCommitWatch watch = recordingCommits(i, path, snapshot);
     const AskedOutputName counting(vexBatchNSString(path), asked);
     if (!vexDuzozAredDocument({page}, path, run.styleSheet, progress.get(),
                               static_cast<std::int64_t>(run.completedPageCount + i))) {
       return false;
     }
     gBatchPrintLastOutputs.push_back(gBatchPrintLastOutput);  // a name taken meanwhile gave the next free one
-    gBatchPrintPendingJob = remainingFrom(run, i + 1);
-    if (!gBatchPrintPendingJob.pages.empty()) snapshot.save(gBatchPrintPendingJob, "pending");
+    advanceStagedJob(run, i + 1);
+    if (i + 1 < run.pages.size()) snapshot.pagesDone(i + 1);
   }
   return true;
 }
@@ -132,7 +154,7 @@ bool runMerged(const VexBatchPrintPendingJob& run, SnapshotSaver& snapshot) {
   }
   if (!vexBatchConfirmOutputReplacement(target, run.overwriteExisting)) return false;
   if (!vexBatchEnsureOutputDirectory(target, false)) return false;
-  const VexBatchCommitWatch watch = recordingCommits(run, target, snapshot);
+  const VexBatchCommitWatch watch = recordingCommits(std::nullopt, target, snapshot);
   const AskedOutputName counting(vexBatchNSString(target), vexBatchNSString(asked));
   const bool plotted = isolated ? vexDuzozAredIsolatedPagesAndMerge(run.pages, target, run.styleSheet)
                                 : vexDuzozAredDocument(run.pages, target, run.styleSheet, nullptr, 0);
@@ -198,7 +220,7 @@ bool vexBatchPrintExecutePending() {
   VexBatchPrintPendingJob run = gBatchPrintPendingJob;
   // This run may find the drawing changed; only its own failure says again that no run can finish the job.
   run.blockedReason.clear();
-  SnapshotSaver snapshot;
+  SnapshotSaver snapshot(run);
   snapshot.save(run, "running");
   gBatchPrintLastError.clear();
   gBatchPrintLastFailedOnLayout = false;

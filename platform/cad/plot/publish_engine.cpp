@@ -105,6 +105,7 @@ struct PlotEngine::State {
   ErrorStatus done(PublishStep step, ErrorStatus status, int page = 0) {
     if (status == eOk) failure.clear();
     publishLog().calls.push_back({stepName(step), page, status});
+    ++publishLog().stepCalls[static_cast<std::size_t>(step)];
     return status;
   }
 
@@ -325,12 +326,6 @@ void PlotEngine::destroy() {
   state_->endPlotState();
   publishLog().calls.push_back({L"destroy", 0, eOk});
   delete this;
-}
-
-int PublishLog::count(PublishStep step) const {
-  int n = 0;
-  for (const PublishCall& c : calls) n += c.call == stepName(step) ? 1 : 0;
-  return n;
 }
 
 PublishLog& publishLog() {

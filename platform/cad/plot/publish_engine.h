@@ -7,6 +7,7 @@
 // output file and puts the new file in its place only once complete; a page or document left open is dropped
 // when the document or plot ends early (a cancelled plot). Every call is logged, and each can be made to fail.
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,7 +102,9 @@ struct PublishLog {
   std::vector<PublishCall> calls;
   std::vector<PlottedPage> pages;      // every page drawn, in order
   std::vector<std::string> documents;  // every file written, in order
-  int count(PublishStep step) const;
+  // The calls of a step so far, kept as they are logged: a long session asks at every step.
+  int count(PublishStep step) const { return stepCalls[static_cast<std::size_t>(step)]; }
+  std::array<int, static_cast<std::size_t>(PublishStep::kEndPlot) + 1> stepCalls{};
 };
 PublishLog& publishLog();
 

@@ -2,7 +2,10 @@
 // hang inside page 4, and the test kills it there. The PDFs of the pages before stay complete, no file stands
 // under the name of the page that was being plotted, and the snapshot says what is left; this process then
 // reads the snapshot as the panel will after a restart and finishes the job without plotting a done page again.
-// Killed right after an output took its name, the resume takes it as done.
+// Killed right after an output took its name, the resume takes it as done. A longer job, whose progress goes to
+// the snapshot's journal between its whole writes, is killed at each kind of moment (a page recorded, an output
+// announced, an output in place, the snapshot rewritten, a page half drawn) and finishes with every page once
+// and nothing left behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -16,6 +19,7 @@
 #include "cad/plot/publish_engine.h"
 #include "foundation/files.h"
 #include "foundation/format.h"
+#include "foundation/main_queue.h"
 #include "foundation/text.h"
 #include "graphics/pdf_document.h"
 #include "host_fixture.h"
@@ -54,6 +58,8 @@ class InterruptedPlotTest : public HostTest {
     // This process and the killed host share the per-user folders, so both see the one snapshot.
     setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
     setenv("TMPDIR", (home_ / "tmp").c_str(), 1);
+    // And the runtime folder, where the killed host's work records are left for the next start.
+    setenv("XDG_RUNTIME_DIR", (home_ / "run").c_str(), 1);
     vexBatchResetRecognitionStateForTesting();
     vexBatchPrintRestoreLastResult({});
     gBatchPrintPendingJob = {};
@@ -65,6 +71,7 @@ class InterruptedPlotTest : public HostTest {
     HostTest::TearDown();
     unsetenv("XDG_DATA_HOME");
     unsetenv("TMPDIR");
+    unsetenv("XDG_RUNTIME_DIR");
   }
 
   void openDrawing() {
@@ -109,6 +116,100 @@ class InterruptedPlotTest : public HostTest {
   ScratchHome home_;
   std::vector<VexBatchPrintPageSpec> pages_;
 };
+
+// The seven model sheets over and over, 24 pages each under a name of its own: enough for the snapshot to be
+// kept between its whole writes by its journal.
+std::vector<VexBatchPrintPageSpec> longJob() {
+  const std::vector<VexBatchPrintPageSpec> frames = stagedModelFramePages();
+  std::vector<VexBatchPrintPageSpec> pages;
+  for (std::size_t i = 0; i < 24 && !frames.empty(); ++i) {
+    VexBatchPrintPageSpec page = frames[i % frames.size()];
+    page.name += L" " + std::to_wstring(i + 1);
+    page.outputIndex = i + 1;
+    pages.push_back(page);
+  }
+  return pages;
+}
+
+struct KillMoment {
+  const char* what;
+  std::vector<std::string> arm;  // the helper plug-in's command and answers that hold the host there
+  std::string held;              // what the host prints once it is held
+  std::size_t done;              // the pages whose PDFs are in place then
+};
+
+TEST_F(InterruptedPlotTest, ALongJobKilledAtAnyKindOfMomentFinishesWithEveryPageOnceAndNothingLeft) {
+  openDrawing();
+  const std::vector<VexBatchPrintPageSpec> pages = longJob();
+  ASSERT_EQ(pages.size(), 24u);
+  std::vector<std::string> names;
+  for (const VexBatchPrintPageSpec& page : pages) {
+    names.push_back(foundation::format("%03lu-%@.pdf", page.outputIndex, narrow(page.name)));
+  }
+  std::sort(names.begin(), names.end());
+  const std::string never = home_ / "never";
+  const auto pauseAt = [&never](const char* call, int number) {
+    return std::vector<std::string>{"QDLPROBEPAUSEAT", call, std::to_string(number), never};
+  };
+  const std::vector<KillMoment> moments = {
+      {"the second page recorded in the journal", pauseAt("pending job page recorded", 2), "PROBE paused at", 2},
+      {"page 5's output announced, not yet in place", pauseAt("pending job commit recorded", 5), "PROBE paused at", 4},
+      {"page 5's output in place, not yet recorded done", pauseAt("output committed", 5), "PROBE paused at", 5},
+      {"the snapshot written whole, its old journal still there", pauseAt("pending job written", 2), "PROBE paused at",
+       6},
+      {"page 8 half drawn", {"QDLPROBEHANG", "8"}, "PROBE hanging on page 8", 7},
+  };
+  RunOptions options;
+  options.environment = {{"HOME", home_.path()},
+                         {"XDG_CONFIG_HOME", home_ / ".config"},
+                         {"XDG_DATA_HOME", home_ / "data"},
+                         {"XDG_RUNTIME_DIR", home_ / "run"},
+                         {"TMPDIR", home_ / "tmp"}};
+  for (const KillMoment& moment : moments) {
+    SCOPED_TRACE(moment.what);
+    std::filesystem::remove_all(home_ / "out");
+    ASSERT_TRUE(foundation::createDirectory(home_ / "out", true));
+    {
+      InteractiveProgram host(QUODL_CADHOST, {"--no-autoload", "--load", QUODL_PROBE, "--load", QUODL_MODULE, kDrawing},
+                              options);
+      host.writeLine("QDLPROBESTAGE");
+      host.writeLine("0|" + stagedJobText(foundation::wideFromUtf8Lossy(home_ / "out")) + "|");
+      for (const VexBatchPrintPageSpec& page : pages) host.writeLine(stagedJobPageLine(page));
+      host.writeLine("");
+      ASSERT_TRUE(host.waitForOutput("PROBE staged 24 pages")) << host.output();
+      for (const std::string& line : moment.arm) host.writeLine(line);
+      host.writeLine("DUZOZAREDEXEC");
+      ASSERT_TRUE(host.waitForOutput(moment.held)) << host.output();
+      host.kill();
+    }
+    std::map<std::string, std::pair<long, long>> done;
+    for (const std::string& name : folderEntries(home_ / "out")) {
+      if (std::find(names.begin(), names.end(), name) != names.end()) done[name] = changedAt(home_ / ("out/" + name));
+    }
+    EXPECT_EQ(done.size(), moment.done);
+
+    // The next start cleans what the killed host left; the panel then offers the job, and it is finished.
+    {
+      InteractiveProgram restart(QUODL_CADHOST, {"--no-autoload", "--load", QUODL_MODULE}, options);
+      restart.writeLine("QUIT");
+      ASSERT_EQ(restart.wait(), 0) << restart.output();
+    }
+    gBatchPrintPendingJob = {};
+    ASSERT_TRUE(vexBatchLoadPendingJobSnapshot(gBatchPrintPendingJob));
+    EXPECT_EQ(gBatchPrintPendingJob.completedPageCount, moment.done);
+    ASSERT_TRUE(vexBatchPrintExecutePending()) << narrow(gBatchPrintLastError);
+    foundation::MainQueue::main().drain();
+
+    EXPECT_EQ(folderEntries(home_ / "out"), names);
+    for (const std::string& name : names) EXPECT_EQ(pdfPages(home_ / ("out/" + name)), 1u) << name;
+    for (const auto& [name, when] : done) EXPECT_EQ(changedAt(home_ / ("out/" + name)), when) << name;
+    EXPECT_EQ(folderEntries(home_ / "data/Quodline"), std::vector<std::string>{});
+    EXPECT_EQ(folderEntries(home_ / "run/work-items"), std::vector<std::string>{});
+    for (const std::string& name : folderEntries(home_ / "tmp")) {
+      EXPECT_EQ(name, "quodl-layout-candidates.txt") << "left in the temporary folder";
+    }
+  }
+}
 
 // A kill between a page's rename into place and the snapshot's record of it: the resume takes the page as done
 // and plots the rest, so no page is written twice ("003-…-2.pdf").
@@ -202,17 +303,20 @@ TEST_F(InterruptedPlotTest, AHostKilledInAPageLeavesTheEarlierPdfsAndAResumableJ
     EXPECT_EQ(foundation::readFile(home_ / ("out/" + name)).data, "") << name;
   }
 
+  // The file is a snapshot of the job as it stood at its last whole write; its journal says the pages done since.
   const foundation::ReadResult saved = foundation::readFile(vexBatchPendingJobSnapshotPath());
   ASSERT_TRUE(saved) << saved.error;
   const nlohmann::json snapshot = nlohmann::json::parse(saved.data);
   EXPECT_EQ(snapshot.value("state", ""), "pending");
-  EXPECT_EQ(snapshot.value("completedPageCount", 0), 3);
   EXPECT_EQ(snapshot.value("totalPageCount", 0), 7);
-  ASSERT_EQ(snapshot["pages"].size(), 4u);
-  EXPECT_EQ(snapshot["pages"][0].value("name", ""), narrow(pages[3].name));
+  EXPECT_LE(snapshot.value("completedPageCount", 0), 3);
+  EXPECT_EQ(snapshot.value("completedPageCount", 0) + snapshot["pages"].size(), 7u);
 
-  // After the restart: the panel offers the job from its snapshot, and the executor finishes it.
+  // After the restart: the panel offers the job as it stood, and the executor finishes it.
   ASSERT_TRUE(vexBatchLoadPendingJobSnapshot(gBatchPrintPendingJob));
+  EXPECT_EQ(gBatchPrintPendingJob.completedPageCount, 3u);
+  ASSERT_EQ(gBatchPrintPendingJob.pages.size(), 4u);
+  EXPECT_EQ(gBatchPrintPendingJob.pages[0].name, pages[3].name);
   ASSERT_TRUE(vexBatchPrintExecutePending()) << narrow(gBatchPrintLastError);
   EXPECT_EQ(cad::publishLog().pages.size(), 4u);
   for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pdfPages(home_ / ("out/" + names[i])), 1u) << names[i];

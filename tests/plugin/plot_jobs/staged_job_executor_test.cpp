@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "app/status_report.h"
 #include "app/work_flags.h"
@@ -72,6 +73,21 @@ class ExecutorTest : public PlotJobTest {
       pages.push_back(again);
     }
     for (std::size_t i = 0; i < pages.size(); ++i) pages[i].outputIndex = i + 1;
+    return pages;
+  }
+
+  // `count` sheets: the seven A1 frames of the model grid over and over, each under a name of its own.
+  std::vector<VexBatchPrintPageSpec> sheets(std::size_t count) {
+    openSample("model-a1-grid-1to100.dxf");
+    const std::vector<VexBatchPrintPageSpec> frames = modelFramePages();
+    if (frames.size() != 7) throw std::runtime_error("the model grid changed");
+    std::vector<VexBatchPrintPageSpec> pages;
+    for (std::size_t i = 0; i < count; ++i) {
+      VexBatchPrintPageSpec page = frames[i % frames.size()];
+      page.name += L" " + std::to_wstring(i + 1);
+      page.outputIndex = i + 1;
+      pages.push_back(page);
+    }
     return pages;
   }
 
@@ -225,6 +241,42 @@ TEST_F(ExecutorTest, AFailureOnPageFourOfTenKeepsThreeDoneAndTheResumeFinishesTh
             "visible=NO last=PASS cancelled=NO recoverable=NO remaining=0 completed=0/0 items=7 "
             "pages=7 outputs=7 output=" +
                 narrow(gBatchPrintLastOutputs.back()) + " log=- error=-");
+}
+
+// A long split job: while page k plots, the panel would offer the job as it stands (k - 1 pages done), though
+// the file itself is written whole only now and then; a failure writes it whole with the pages left, and the
+// job finished leaves neither the file nor its journal.
+TEST_F(ExecutorTest, ALongSplitJobIsOfferedAsItStandsWhileItsFileIsRewrittenRarely) {
+  const std::vector<VexBatchPrintPageSpec> pages = sheets(24);
+  stage(pages, false, "out");
+  std::set<int> written;  // the pages done that the file itself said at some page
+  const auto checkOffered = [&](int k) {
+    VexBatchPrintPendingJob offered;
+    ASSERT_TRUE(vexBatchLoadPendingJobSnapshot(offered)) << k;
+    EXPECT_EQ(offered.completedPageCount, static_cast<std::uint64_t>(k - 1)) << k;
+    ASSERT_EQ(offered.pages.size(), pages.size() - static_cast<std::size_t>(k - 1)) << k;
+    EXPECT_EQ(offered.pages.front().name, pages[static_cast<std::size_t>(k - 1)].name) << k;
+    written.insert(snapshot().value("completedPageCount", -1));
+  };
+  for (int k = 1; k <= 24; ++k) onPage(k, [&checkOffered, k] { checkOffered(k); });
+  cad::publishEngineFaults().steps.push_back({cad::PublishStep::kEndGenerateGraphics, 15, cad::eNotApplicable});
+
+  EXPECT_FALSE(vexBatchPrintExecutePending());
+  EXPECT_EQ(drawnPages(), 14);  // the fifteenth fails before it is drawn
+  EXPECT_EQ(snapshot().value("state", ""), "failed");
+  EXPECT_EQ(snapshot().value("completedPageCount", 0), 14);
+  EXPECT_EQ(snapshot()["pages"].size(), 10u);
+  EXPECT_FALSE(foundation::itemExists(vexBatchPendingJobJournalPath()));
+  EXPECT_LT(written.size(), 10u) << "the file was rewritten at most pages";
+
+  cad::publishEngineFaults() = {};
+  restartPageCount();
+  written.clear();
+  for (int k = 1; k <= 10; ++k) onPage(k, [&checkOffered, k] { checkOffered(k + 14); });
+  ASSERT_TRUE(vexBatchPrintExecutePending()) << narrow(gBatchPrintLastError);
+  EXPECT_EQ(entries(path("out")).size(), 24u);
+  EXPECT_EQ(snapshotText(), "");
+  EXPECT_FALSE(foundation::itemExists(vexBatchPendingJobJournalPath()));
 }
 
 TEST_F(ExecutorTest, ACancelKeepsThePagesNotDoneAndNoPartialFile) {

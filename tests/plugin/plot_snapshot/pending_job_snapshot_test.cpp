@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -486,12 +488,68 @@ TEST_F(Snapshot, ALinkInThePlaceOfTheFileIsNotFollowed) {
   EXPECT_EQ(contentOf(precious), preciousText);
 }
 
-TEST_F(Snapshot, AFolderInThePlaceOfTheFileIsLeftWithEverythingInIt) {
+// Whatever stands in the snapshot's place that is not the user's own file is refused the one way: moved aside
+// whole, never followed, opened or emptied, and said once with the reason and where it went.
+TEST_F(Snapshot, WhatIsNotTheUsersFileInItsPlaceIsMovedAsideAndSaid) {
+  const std::string precious = folder_ / "precious.json";
+  write(precious, "the user's");
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> kinds = {
+      {"a folder",
+       [](const std::string& at) {
+         fs::create_directories(at);
+         write(at + "/user's drawing.dwg", "drawing");
+       }},
+      {"a pipe", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+      {"a link", [&](const std::string& at) { fs::create_symlink(precious, at); }},
+      {"an oversized file",
+       [](const std::string& at) {
+         write(at, "{}");
+         fs::resize_file(at, 65u << 20);
+       }},
+      {"another user's file",
+       [](const std::string& at) {
+         write(at, text(goodSnapshot()));
+         ASSERT_EQ(::chown(at.c_str(), 65534, 65534), 0);
+       }},
+  };
+  for (const auto& [what, make] : kinds) {
+    SCOPED_TRACE(what);
+    fs::create_directories(fs::path(current()).parent_path());
+    make(current());
+    const fs::file_type kind = fs::symlink_status(current()).type();
+    const std::size_t before = cad::commandLine().transcript().size();
+    VexBatchPrintPendingJob job;
+    EXPECT_FALSE(vexBatchLoadPendingJobSnapshot(job));
+    EXPECT_FALSE(job.active);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(current())));
+    const std::vector<std::string> names = namesIn(fs::path(current()).parent_path());
+    ASSERT_EQ(names.size(), 1u);
+    const std::string aside = fs::path(current()).parent_path() / names[0];
+    EXPECT_EQ(fs::symlink_status(aside).type(), kind);
+    const std::wstring said = cad::commandLine().transcript().substr(before);
+    EXPECT_NE(said.find(L"Quodline: the pending job in \"" + foundation::wideFromUtf8Lossy(current()) +
+                        L"\" cannot be resumed: Cannot "),
+              std::wstring::npos)
+        << foundation::utf8FromWideLossy(said);
+    EXPECT_NE(said.find(L"; it was moved to \"" + foundation::wideFromUtf8Lossy(aside) + L"\"."), std::wstring::npos)
+        << foundation::utf8FromWideLossy(said);
+    EXPECT_FALSE(vexBatchLoadPendingJobSnapshot(job));
+    EXPECT_EQ(cad::commandLine().transcript().substr(before), said);  // said once
+    if (kind == fs::file_type::directory) {
+      EXPECT_EQ(contentOf(aside + "/user's drawing.dwg"), "drawing");
+    }
+    fs::remove_all(fs::path(current()).parent_path());
+  }
+  EXPECT_EQ(contentOf(precious), "the user's");
+}
+
+// The writer and the remover leave a folder in the file's place as it is.
+TEST_F(Snapshot, AFolderInThePlaceOfTheFileIsNeitherWrittenOverNorRemoved) {
   fs::create_directories(current());
   write(current() + "/user's drawing.dwg", "drawing");
-  VexBatchPrintPendingJob job;
-  EXPECT_FALSE(vexBatchLoadPendingJobSnapshot(job));
-  EXPECT_FALSE(vexBatchWritePendingJobSnapshot(stagedJob()));
+  std::string error;
+  EXPECT_FALSE(vexBatchWritePendingJobSnapshot(stagedJob(), "pending", &error));
+  EXPECT_NE(error.find(current()), std::string::npos) << error;
   vexBatchRemovePendingJobSnapshot();
   EXPECT_EQ(contentOf(current() + "/user's drawing.dwg"), "drawing");
   EXPECT_EQ(namesIn(fs::path(current()).parent_path()), std::vector<std::string>{"pending-job.json"});
@@ -517,12 +575,15 @@ TEST_F(Snapshot, TheOlderPlaceIsReadOnceAndMovedToTheCurrentOne) {
   EXPECT_FALSE(vexBatchLoadPendingJobSnapshot(job));
   EXPECT_TRUE(fs::exists(legacy()));
 
-  // A folder at the current place makes the older file count; it is not moved onto what stands there.
+  // A folder at the current place is refused like any other thing that is not a snapshot; then the older file
+  // counts, and takes the place.
   fs::create_directory(current());
+  EXPECT_FALSE(vexBatchLoadPendingJobSnapshot(job));
+  EXPECT_FALSE(fs::exists(current()));
   ASSERT_TRUE(vexBatchLoadPendingJobSnapshot(job));
   EXPECT_EQ(job.outputPath, L"/older");
-  EXPECT_TRUE(fs::is_directory(current()));
-  EXPECT_TRUE(fs::exists(legacy()));
+  EXPECT_FALSE(fs::exists(legacy()));
+  EXPECT_TRUE(fs::is_regular_file(current()));
 
   // A damaged older file is moved aside beside it, never removed, and never to the current place.
   fs::remove(current());

@@ -1,0 +1,44 @@
+#pragma once
+// The snapshot of a running job, kept in step with it at a cost that does not grow with the pages left. Each page
+// is serialised once. The snapshot is written whole when the job starts, when it ends, and whenever the pages
+// done since its last whole write reach a quarter of the pages it held then, so that all its whole writes
+// together cost about four copies of the job's pages; in between, a page done and an output about to take its
+// name are one line each in the journal beside it. Main thread.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plot/pending_job_journal.h"
+#include "plot/print_jobs.h"
+
+class VexBatchPendingJobRecorder {
+ public:
+  // For the run copy `run`, which outlives the recorder; its texts and flags are read at every write.
+  explicit VexBatchPendingJobRecorder(const VexBatchPrintPendingJob& run);
+
+  // Writes `job` whole with the state word: the run advanced past some pages (from the texts made once), or any
+  // other job.
+  [[nodiscard]] bool save(const VexBatchPrintPendingJob& job, const char* state, std::string& error);
+  // The run's first `done` pages are done and pages are left: a line in the journal, or the rest of the run
+  // written whole as "pending" once that is cheap against the pages done since the last whole write.
+  [[nodiscard]] bool pagesDone(std::size_t done, std::string& error);
+  // The output of the run's page `page` (a split job's) or of the whole run (std::nullopt, a merged job's) is about
+  // to take its name, as the work file `commit` names.
+  [[nodiscard]] bool committing(std::optional<std::size_t> page, const VexBatchPrintPendingCommit& commit,
+                                std::string& error);
+
+ private:
+  // Writes the run from its `done`-th page on whole, with `job`'s texts and flags.
+  bool saveRun(const VexBatchPrintPendingJob& job, std::size_t done, const char* state, std::string& error);
+  bool store(const VexBatchPrintPendingJob& job, const char* state, const std::vector<std::string>& pages,
+             std::size_t from, std::string& error);
+  bool record(const std::optional<std::string>& line, const char* trace, std::string& error);
+
+  const VexBatchPrintPendingJob& run_;
+  std::vector<std::string> pageTexts_;  // the run's pages as the snapshot holds them
+  bool pagesWritable_ = true;           // every page of the run has its text
+  std::size_t leftAtWholeWrite_ = 0;
+  VexBatchPendingJobJournal journal_;
+};

@@ -1,0 +1,134 @@
+#include "plot/pending_job_text.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "foundation/iso8601.h"
+#include "foundation/json.h"
+#include "foundation/text.h"
+
+namespace {
+
+using foundation::Json;
+
+constexpr char kGenerator[] = "Quodline pending job 1.0.0-beta.9";
+// Where the page list stands in the text of the snapshot without its pages: the top level's keys are indented by
+// two, and a text value never holds a raw line break, so this is found once and only there.
+constexpr std::string_view kEmptyPageList = "\n  \"pages\": []";
+// A page object's lines in the page list: inside the top level's object and its array.
+constexpr std::string_view kPageIndent = "    ";
+
+std::string utf8(const std::wstring& text) { return foundation::utf8FromWideLossy(text); }
+
+bool convertsToUtf8(const std::wstring& text) { return foundation::utf8FromWide(text).has_value(); }
+
+bool jobTextsAreWritable(const VexBatchPrintPendingJob& job) {
+  for (const std::wstring* text : {&job.drawingPath, &job.outputPath, &job.nameTemplate, &job.styleSheet}) {
+    if (!convertsToUtf8(*text)) return false;
+  }
+  return !job.committing || convertsToUtf8(job.committing->path);
+}
+
+}  // namespace
+
+nlohmann::json vexBatchPendingPageDictionary(VexBatchPrintPageSpec const& page) {
+  Json paper = Json::object();
+  paper["name"] = utf8(page.paper.name);
+  paper["shortSide"] = page.paper.shortSide;
+  paper["longSide"] = page.paper.longSide;
+  Json object = Json::object();
+  object["source"] = page.source == VexBatchPrintSourceModel ? kVexBatchPendingModelSource : "layout";
+  object["name"] = utf8(page.name);
+  object["layoutName"] = utf8(page.layoutName);
+  object["minX"] = page.minX;
+  object["minY"] = page.minY;
+  object["maxX"] = page.maxX;
+  object["maxY"] = page.maxY;
+  object["layoutWindow"] = page.layoutWindow;
+  object["exactPaperFrame"] = page.exactPaperFrame;
+  object["paperOverridden"] = page.paperOverridden;
+  object["contentScalePercent"] = page.contentScalePercent;
+  object["outputIndex"] = page.outputIndex;
+  object["paper"] = std::move(paper);
+  return object;
+}
+
+std::optional<std::string> vexBatchPendingPageText(VexBatchPrintPageSpec const& page) {
+  // Lossy conversion would write a text that comes back altered.
+  if (!convertsToUtf8(page.name) || !convertsToUtf8(page.layoutName) || !convertsToUtf8(page.paper.name)) {
+    return std::nullopt;
+  }
+  const foundation::JsonText text = foundation::serializeJson(vexBatchPendingPageDictionary(page));
+  if (!text) return std::nullopt;
+  std::string indented(kPageIndent);
+  indented.reserve(text.text.size() + text.text.size() / 8);
+  for (std::size_t i = 0; i + 1 < text.text.size(); ++i) {  // the trailing line break is the list's
+    indented += text.text[i];
+    if (text.text[i] == '\n') indented += kPageIndent;
+  }
+  return indented;
+}
+
+std::optional<std::string> vexBatchPendingJobText(VexBatchPrintPendingJob const& job, std::string_view state,
+                                                  std::span<const std::string> pageTexts, std::string& error) {
+  if (!job.active || pageTexts.empty() || job.outputPath.empty()) {
+    error = "the job has nothing to resume";
+    return std::nullopt;
+  }
+  if (!jobTextsAreWritable(job)) {
+    error = "a text of the job is not valid Unicode";
+    return std::nullopt;
+  }
+  Json snapshot = Json::object();
+  snapshot["schemaVersion"] = 1;
+  snapshot["generator"] = kGenerator;
+  snapshot["savedAt"] = foundation::iso8601Now();
+  snapshot["state"] = std::string(state);
+  snapshot["drawingPath"] = utf8(job.drawingPath);
+  snapshot["outputPath"] = utf8(job.outputPath);
+  snapshot["nameTemplate"] = utf8(job.nameTemplate);
+  snapshot["styleSheet"] = utf8(job.styleSheet);
+  snapshot["merged"] = job.merged;
+  snapshot["overwriteExisting"] = job.overwriteExisting;
+  snapshot["totalPageCount"] = job.totalPageCount;
+  snapshot["completedPageCount"] = job.completedPageCount;
+  snapshot["pages"] = Json::array();
+  // Only a job that no run can finish has one; a snapshot without it (an older one too) is a job to resume.
+  if (!job.blockedReason.empty()) snapshot["blockedReason"] = utf8(job.blockedReason);
+  if (job.committing) {
+    snapshot["committing"] = Json{
+        {"path", utf8(job.committing->path)}, {"device", job.committing->device}, {"inode", job.committing->inode}};
+  }
+  const foundation::JsonText top = foundation::serializeJson(snapshot);
+  const std::size_t at = top ? top.text.find(kEmptyPageList) : std::string::npos;
+  if (at == std::string::npos) {
+    error = "the job cannot be written as JSON";
+    return std::nullopt;
+  }
+
+  std::size_t size = top.text.size() + 8;
+  for (const std::string& page : pageTexts) size += page.size() + 2;
+  std::string text;
+  text.reserve(size);
+  text.append(top.text, 0, at);
+  text += "\n  \"pages\": [";
+  for (std::size_t i = 0; i < pageTexts.size(); ++i) {
+    text += i == 0 ? "\n" : ",\n";
+    text += pageTexts[i];
+  }
+  text += "\n  ]";
+  text.append(top.text, at + kEmptyPageList.size());
+  return text;
+}
+
+std::string vexBatchPendingJobTextIdentity(std::string_view text) {
+  // FNV-1a: a changed byte anywhere changes it; no adversary chooses the text.
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return hex;
+}
