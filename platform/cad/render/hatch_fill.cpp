@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cad/entities.h"
+#include "cad/render/linetypes.h"
 #include "cad/render/work_meter.h"
 
 namespace cad::render {
@@ -65,15 +66,7 @@ bool originNear(const Hatch::PatternLine& family, Point2d along, double spacing,
 bool shownStretch(const AffineTransform& onSheet, Point2d o, Point2d d, const graphics::Rect& box, double& t0,
                   double& t1) {
   const Point p = onSheet.apply(Point{o.x, o.y});
-  const double vx = onSheet.a * d.x + onSheet.c * d.y, vy = onSheet.b * d.x + onSheet.d * d.y;
-  const auto slab = [&](double from, double v, double low, double high) {
-    if (v == 0) return from >= low && from <= high;
-    double a = (low - from) / v, b = (high - from) / v;
-    if (a > b) std::swap(a, b);
-    t0 = std::max(t0, a), t1 = std::min(t1, b);
-    return t0 <= t1;
-  };
-  return slab(p.x, vx, box.minX(), box.maxX()) && slab(p.y, vy, box.minY(), box.maxY());
+  return clipToBox(p, {onSheet.a * d.x + onSheet.c * d.y, onSheet.b * d.x + onSheet.d * d.y}, box, t0, t1);
 }
 
 // A boundary edge, and the lines (by number) it may meet.

@@ -9,6 +9,18 @@ namespace {
 // A pattern shorter than this (points) reads as a continuous line, and is drawn as one.
 constexpr double kFinestPattern = 0.5;
 
+// An empty piece stroked as `path` is, its pattern at `phase`.
+graphics::BezierPath styledLike(const graphics::BezierPath& path, double phase) {
+  graphics::BezierPath piece;
+  piece.lineWidth = path.lineWidth;
+  piece.lineCap = path.lineCap;
+  piece.lineJoin = path.lineJoin;
+  piece.windingRule = path.windingRule;
+  piece.dashes = path.dashes;
+  piece.dashPhase = phase;
+  return piece;
+}
+
 }  // namespace
 
 void applyLinetype(graphics::BezierPath& path, const std::vector<double>& pattern, double unit) {
@@ -131,13 +143,7 @@ std::vector<graphics::BezierPath> splitDashes(const graphics::BezierPath& path, 
   bool midway = false;  // the piece starts inside a subpath, its phase that far into the pattern
   const auto begin = [&](graphics::Point at, double phase, bool inside) {
     if (!piece.isEmpty()) pieces.push_back(std::move(piece));
-    piece = {};
-    piece.lineWidth = path.lineWidth;
-    piece.lineCap = path.lineCap;
-    piece.lineJoin = path.lineJoin;
-    piece.windingRule = path.windingRule;
-    piece.dashes = path.dashes;
-    piece.dashPhase = phase;
+    piece = styledLike(path, phase);
     piece.moveTo(at);
     pieceDashes = onRuns;
     midway = inside;
@@ -194,17 +200,21 @@ bool within(const graphics::Rect& outer, const graphics::Rect& inner) {
 // The stretch [a, b] of the segment p + f·(q − p), 0 ≤ f ≤ 1, inside `box`, as fractions; false for none.
 bool clipped(graphics::Point p, graphics::Point q, const graphics::Rect& box, double& a, double& b) {
   a = 0, b = 1;
+  return clipToBox(p, {q.x - p.x, q.y - p.y}, box, a, b);
+}
+
+}  // namespace
+
+bool clipToBox(graphics::Point p, graphics::Point v, const graphics::Rect& box, double& t0, double& t1) {
   const auto slab = [&](double from, double delta, double low, double high) {
     if (delta == 0) return from >= low && from <= high;
     double f0 = (low - from) / delta, f1 = (high - from) / delta;
     if (f0 > f1) std::swap(f0, f1);
-    a = std::max(a, f0), b = std::min(b, f1);
-    return a <= b;
+    t0 = std::max(t0, f0), t1 = std::min(t1, f1);
+    return t0 <= t1;
   };
-  return slab(p.x, q.x - p.x, box.minX(), box.maxX()) && slab(p.y, q.y - p.y, box.minY(), box.maxY());
+  return slab(p.x, v.x, box.minX(), box.maxX()) && slab(p.y, v.y, box.minY(), box.maxY());
 }
-
-}  // namespace
 
 ShownDashes shownDashes(graphics::BezierPath path, const graphics::Rect& window) {
   ShownDashes shown;
@@ -215,16 +225,7 @@ ShownDashes shownDashes(graphics::BezierPath path, const graphics::Rect& window)
     shown.pieces.push_back(std::move(path));
     return shown;
   }
-  const auto empty = [&](double phase) {
-    graphics::BezierPath piece;
-    piece.lineWidth = path.lineWidth;
-    piece.lineCap = path.lineCap;
-    piece.lineJoin = path.lineJoin;
-    piece.windingRule = path.windingRule;
-    piece.dashes = path.dashes;
-    piece.dashPhase = phase;
-    return piece;
-  };
+  const auto empty = [&](double phase) { return styledLike(path, phase); };
   shown.pieces.push_back(empty(path.dashPhase));
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t drawing = kNone;  // the piece the subpath goes on in, from `at`; none while it is off the window

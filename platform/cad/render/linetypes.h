@@ -26,6 +26,9 @@ std::vector<graphics::BezierPath> splitDashes(const graphics::BezierPath& path, 
 // pieces draw there the dashes the path draws, and nothing far beyond. A line is cut where it leaves the window
 // and taken up again a whole number of the pattern's periods before it comes back, so that the first piece keeps
 // the path's phase and is stroked with the rest of its kind; a piece that cannot start so has a phase of its own.
+// Narrows [t0, t1] to where the line p + t·v lies in `box`; false when nothing of it does.
+bool clipToBox(graphics::Point p, graphics::Point v, const graphics::Rect& box, double& t0, double& t1);
+
 struct ShownDashes {
   std::vector<graphics::BezierPath> pieces;
   double dashes = 0;  // that the pieces draw (dashesDrawn)
