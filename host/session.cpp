@@ -24,6 +24,7 @@
 #include "cad/host_paths.h"
 #include "cad/interruption.h"
 #include "cad/lisp_symbols.h"
+#include "cad/plot/plot_progress.h"
 #include "cad/render/drawing_renderer.h"
 #include "cad/result_buffer.h"
 #include "cad/window_commands.h"
@@ -89,6 +90,8 @@ void Session::start() {
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "");
   // Standard output has the whole command line; the transcript only needs its end.
   cad::commandLine().setTranscriptLimit(1u << 16);
+  // No test reads the plot services' log here; kept, it would grow with every page plotted.
+  cad::setPlotCallsLogged(false);
   cad::commandLine().setEcho([](const std::wstring& text) {
     const std::string utf8 = foundation::utf8FromWideLossy(text);
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);

@@ -27,6 +27,7 @@
 #include "cad/doc_manager.h"
 #include "cad/dxf_reader.h"
 #include "cad/host_reset.h"
+#include "cad/plot/plot_progress.h"
 #include "cad/plot/publish_engine.h"
 #include "cad/render/drawing_renderer.h"
 #include "engine_alone.h"
@@ -181,16 +182,24 @@ Export measure(std::size_t sheets, int runs) {
   const std::string drawing = gFolder + "/frames-" + std::to_string(sheets) + ".dxf";
   writeDrawing(drawing, sheets);
   cad::resetHostForTesting();
-  cad::render::installDrawingRenderer();  // the engine draws the drawing, as in cadhost
+  // As in cadhost: the engine draws the drawing, and the plot services keep no log of their calls.
+  cad::render::installDrawingRenderer();
+  cad::setPlotCallsLogged(false);
   cad::DxfReadResult read = cad::readDxfFile(drawing);
   if (read.database == nullptr) throw std::runtime_error(drawing + ": " + read.error);
   cad::docManager().addDocument(std::move(read.database), foundation::wideFromUtf8Lossy(drawing));
+  // Each figure the least of the runs: the machine is shared, and other work only ever slows a run.
   Export best;
   for (int i = 0; i < runs; ++i) {
     const Export run = exportAll(gFolder + "/out", sheets);
-    const Timing engine = i == 0 || run.engine.seconds < best.engine.seconds ? run.engine : best.engine;
-    if (i == 0 || run.seconds < best.seconds) best = run;
-    best.engine = engine;
+    if (i == 0) {
+      best = run;
+      continue;
+    }
+    best.seconds = std::min(best.seconds, run.seconds);
+    best.processor = std::min(best.processor, run.processor);
+    best.engine.seconds = std::min(best.engine.seconds, run.engine.seconds);
+    best.engine.processor = std::min(best.engine.processor, run.engine.processor);
   }
   fs::remove(drawing);
   return best;
@@ -223,8 +232,7 @@ int main(int argc, char** argv) {
       "sheets | export, a sheet (processor) | engine alone, a sheet (processor) | written, of it gone "
       "before the disk, the disk's, PDFs: written/PDFs disk's/PDFs\n");
   for (const std::size_t sheets : sizes) {
-    // The small ones are quick and the machine is shared: the best of a few runs.
-    results[sheets] = measure(sheets, sheets <= 200 ? 3 : 2);
+    results[sheets] = measure(sheets, sheets <= 200 ? 5 : sheets <= 1000 ? 3 : 2);
     const Export& r = results[sheets];
     const double n = static_cast<double>(sheets);
     const double pdfs = static_cast<double>(std::max<std::uintmax_t>(r.pdfBytes, 1));

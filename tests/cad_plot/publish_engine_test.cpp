@@ -13,6 +13,7 @@
 #include "cad/plot/plot_info.h"
 #include "cad/plot/plot_info_validator.h"
 #include "cad/plot/plot_settings_validator.h"
+#include "cad/plot/plot_progress.h"
 #include "cad/plot/publish_engine.h"
 #include "cad/plot_state.h"
 #include "foundation/files.h"
@@ -288,6 +289,34 @@ TEST_F(EngineTest, EachCallFailsWhereInjectedAndOnlyFinishedPagesAreWritten) {
   }
   EXPECT_EQ(strayFiles({"fault-2.pdf", "fault-3.pdf", "fault-4.pdf", "fault-5.pdf", "fault-7.pdf"}),
             std::vector<std::string>{});
+}
+
+// A host session that keeps no log of the plot calls (cadhost, plotting for long): nothing piles up, and a fault
+// is still injected at the n-th call of its step.
+TEST_F(EngineTest, WithoutALogTheCallsAreStillCountedForTheirFaults) {
+  setPlotCallsLogged(false);
+  publishEngineFaults().steps.push_back({PublishStep::kBeginPage, 3, eOutOfRange});
+  Page a = page(L"ISO_A3_(420.00_x_297.00_MM)");
+  Page b = page(L"ISO_A4_(210.00_x_297.00_MM)");
+  EXPECT_TRUE(allOk(plot({&a, &b}, out("first.pdf"))));
+  const std::vector<ErrorStatus> second = plot({&a}, out("second.pdf"));
+  ASSERT_GT(second.size(), 2u);
+  EXPECT_EQ(second[2], eOutOfRange);  // the third page begun
+  EXPECT_EQ(pageBoxes(out("first.pdf")).size(), 2u);
+  EXPECT_EQ(publishLog().count(PublishStep::kBeginPage), 3);
+  EXPECT_TRUE(publishLog().calls.empty());
+  EXPECT_TRUE(publishLog().pages.empty());
+  EXPECT_TRUE(publishLog().documents.empty());
+
+  PlotProgressDialog* dialog = acplCreatePlotProgressDialog(nullptr, false, 1);
+  ASSERT_NE(dialog, nullptr);
+  dialog->setPlotProgressPos(50);
+  EXPECT_EQ(dialog->record().plotPos, 50);
+  EXPECT_TRUE(dialog->record().calls.empty());
+  dialog->destroy();
+
+  resetPlotProgress();  // a fresh host logs again
+  EXPECT_TRUE(plotCallsLogged());
 }
 
 TEST_F(EngineTest, APlotEndedWithItsDocumentOpenWritesNothingAndKeepsTheOldFile) {

@@ -1,6 +1,18 @@
 #include "cad/plot/plot_progress.h"
 
 namespace cad {
+namespace {
+
+bool& callsLogged() {
+  static bool logged = true;
+  return logged;
+}
+
+}  // namespace
+
+void setPlotCallsLogged(bool logged) { callsLogged() = logged; }
+
+bool plotCallsLogged() { return callsLogged(); }
 
 std::vector<PlotProgressRecord>& plotProgressRecords() {
   static auto* records = new std::vector<PlotProgressRecord>;
@@ -15,6 +27,7 @@ PlotProgressScript& plotProgressScript() {
 void resetPlotProgress() {
   plotProgressRecords().clear();
   plotProgressScript() = {};
+  callsLogged() = true;
 }
 
 PlotProgressDialog* acplCreatePlotProgressDialog(void*, bool isPreview, int sheetCount, void*,
@@ -30,7 +43,9 @@ PlotProgressDialog* acplCreatePlotProgressDialog(void*, bool isPreview, int shee
 
 PlotProgressRecord& PlotProgressDialog::record() const { return plotProgressRecords().at(record_); }
 
-void PlotProgressDialog::log(std::wstring call) const { record().calls.push_back(std::move(call)); }
+void PlotProgressDialog::log(std::wstring call) const {
+  if (callsLogged()) record().calls.push_back(std::move(call));
+}
 
 bool PlotProgressDialog::setPlotMsgString(int index, const wchar_t* text) {
   log(L"setPlotMsgString " + std::to_wstring(index));

@@ -73,6 +73,13 @@ class PlotProgressDialog {
 PlotProgressDialog* acplCreatePlotProgressDialog(void* parent, bool isPreview, int sheetCount, void* callback = nullptr,
                                                  bool showCancelSheetButton = true);
 
+// Whether the plot services log every call for a test to read: the progress dialogs' calls and the publish
+// engine's calls, pages and documents. On by default and after resetPlotProgress; a host session that plots for
+// long turns it off, as a real host keeps no such log: it would grow with every page, and every later page would
+// cost more. What the engine counts to inject its faults is kept either way.
+void setPlotCallsLogged(bool logged);
+bool plotCallsLogged();
+
 // Test side
 std::vector<PlotProgressRecord>& plotProgressRecords();  // one per dialog made, in order
 PlotProgressScript& plotProgressScript();

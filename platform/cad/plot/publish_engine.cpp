@@ -13,6 +13,7 @@
 #include "cad/plot/page_renderer.h"
 #include "cad/plot/plot_config_manager.h"
 #include "cad/plot/plot_info.h"
+#include "cad/plot/plot_progress.h"
 #include "cad/plot/plot_settings.h"
 #include "cad/plot_state.h"
 #include "cad/tables.h"
@@ -104,7 +105,7 @@ struct PlotEngine::State {
 
   ErrorStatus done(PublishStep step, ErrorStatus status, int page = 0) {
     if (status == eOk) failure.clear();
-    publishLog().calls.push_back({stepName(step), page, status});
+    if (plotCallsLogged()) publishLog().calls.push_back({stepName(step), page, status});
     ++publishLog().stepCalls[static_cast<std::size_t>(step)];
     return status;
   }
@@ -255,7 +256,7 @@ ErrorStatus PlotEngine::endGenerateGraphics(void*) {
   }
   p.file = target.path;
   p.rotate = 90 * target.quarterTurns;
-  publishLog().pages.push_back({p.layout, p.settings, p.last});
+  if (plotCallsLogged()) publishLog().pages.push_back({p.layout, p.settings, p.last});
   s.phase = State::Phase::kDrawn;
   return s.done(step, eOk, page);
 }
@@ -300,7 +301,7 @@ ErrorStatus PlotEngine::endDocument(void*) {
       status = eFileAccessErr;
     } else {
       if (faults.hiddenOutput) (void)foundation::setHiddenFlag(s.work.target(), true);
-      publishLog().documents.push_back(s.work.target());
+      if (plotCallsLogged()) publishLog().documents.push_back(s.work.target());
     }
   }
   s.dropDocument();
@@ -324,7 +325,7 @@ const std::string& PlotEngine::failureReason() const { return state_->failure; }
 void PlotEngine::destroy() {
   state_->dropDocument();
   state_->endPlotState();
-  publishLog().calls.push_back({L"destroy", 0, eOk});
+  if (plotCallsLogged()) publishLog().calls.push_back({L"destroy", 0, eOk});
   delete this;
 }
 
