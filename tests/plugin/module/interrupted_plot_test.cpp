@@ -131,6 +131,16 @@ std::vector<VexBatchPrintPageSpec> longJob() {
   return pages;
 }
 
+
+// The PDF each page is written to, in the pages' order.
+std::vector<std::string> pdfNames(const std::vector<VexBatchPrintPageSpec>& pages) {
+  std::vector<std::string> names;
+  for (const VexBatchPrintPageSpec& page : pages) {
+    names.push_back(foundation::format("%03lu-%@.pdf", page.outputIndex, narrow(page.name)));
+  }
+  return names;
+}
+
 struct KillMoment {
   const char* what;
   std::vector<std::string> arm;  // the helper plug-in's command and answers that hold the host there
@@ -142,10 +152,7 @@ TEST_F(InterruptedPlotTest, ALongJobKilledAtAnyKindOfMomentFinishesWithEveryPage
   openDrawing();
   const std::vector<VexBatchPrintPageSpec> pages = longJob();
   ASSERT_EQ(pages.size(), 24u);
-  std::vector<std::string> names;
-  for (const VexBatchPrintPageSpec& page : pages) {
-    names.push_back(foundation::format("%03lu-%@.pdf", page.outputIndex, narrow(page.name)));
-  }
+  std::vector<std::string> names = pdfNames(pages);
   std::sort(names.begin(), names.end());
   const std::string never = home_ / "never";
   const auto pauseAt = [&never](const char* call, int number) {
@@ -263,10 +270,7 @@ TEST_F(InterruptedPlotTest, AHostKilledInAPageLeavesTheEarlierPdfsAndAResumableJ
   openDrawing();
   const std::vector<VexBatchPrintPageSpec> pages = stagedModelFramePages();
   ASSERT_EQ(pages.size(), 7u);
-  std::vector<std::string> names;
-  for (const VexBatchPrintPageSpec& page : pages) {
-    names.push_back(foundation::format("%03lu-%@.pdf", page.outputIndex, narrow(page.name)));
-  }
+  std::vector<std::string> names = pdfNames(pages);
 
   RunOptions options;
   options.environment = {{"HOME", home_.path()},
