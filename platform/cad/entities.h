@@ -171,8 +171,22 @@ class MText : public Entity {
   Vector3d normal{0, 0, 1};
   bool backgroundFill = false;
   bool useBackgroundColor = false;
+  std::optional<int> backgroundAci;
   std::optional<unsigned> backgroundRgb;
   double backgroundScaleFactor = 1.5;
+  // Columns the text flows through, side by side from the location: each `width` wide (the reference width when
+  // 0) and `gutter` apart; a static text's as high as the defined height, a dynamic one's each as its height
+  // says (the defined height when none is given).
+  enum class ColumnType { none, fixed, dynamic };
+  struct Columns {
+    ColumnType type = ColumnType::none;
+    int count = 0;
+    double width = 0, gutter = 0;
+    bool autoHeight = false, flowReversed = false;
+    std::vector<double> heights;
+  };
+  Columns columns;
+  double definedHeight = 0;  // the columns' height; 0: none given
   const RxClass& rxClass() const override;
 
  protected:

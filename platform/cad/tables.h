@@ -112,6 +112,7 @@ class TextStyleTableRecord : public SymbolTableRecord {
   std::wstring bigFontFileName;
   double textSize = 0;
   double xScale = 1;
+  double obliqueAngle = 0;  // degrees, the glyphs leaning right
   const RxClass& rxClass() const override;
 };
 

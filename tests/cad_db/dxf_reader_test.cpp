@@ -385,6 +385,8 @@ TEST(DxfReader, TextEncodings) {
       {"unknown code page", "9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_99999\n", "\xE9\\U+00E9", L"éé"},
       {"multibyte escape", "9\n$ACADVER\n1\nAC1015\n", "\\M+5CDBC", L"图"},
       {"escaped backslash stays", "9\n$ACADVER\n1\nAC1015\n", "a\\\\U+0041", L"a\\\\U+0041"},
+      // Control characters as DXF writes them; a caret before anything else is a caret.
+      {"carets", "9\n$ACADVER\n1\nAC1032\n", "a^Ib^Jc^Md^ e^-0.1\\U+005EI", L"a\tb\nc\rd^e^-0.1^I"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -395,6 +397,59 @@ TEST(DxfReader, TextEncodings) {
     auto texts = ofKind<Text>(layoutEntities(*result.database, L"Model"));
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0]->contents, c.expected);
+  }
+}
+
+// A multiline text's columns in each form files carry them, and its background mask.
+TEST(DxfReader, MultilineTextColumnsAndMask) {
+  const std::string mtext = "0\nMTEXT\n8\n0\n48\n2.0\n100\nAcDbMText\n10\n1\n20\n2\n40\n2.5\n41\n30\n71\n1\n"
+                            "1\nleft\\Nright\n90\n1\n63\n4\n45\n1.25\n";
+  struct Case {
+    const char* name;
+    std::string groups;  // after the entity's own
+    MText::ColumnType type;
+    int count;
+    double width, gutter, definedHeight;
+    std::vector<double> heights;
+    double rotation;  // degrees
+  };
+  const Case cases[] = {
+      {"none", "", MText::ColumnType::none, 0, 0, 0, 0, {}, 0},
+      // 48 before the subclass is the linetype scale, 50 before the column type the rotation.
+      {"R2018 groups", "50\n90\n46\n35\n75\n2\n76\n3\n78\n0\n79\n0\n48\n12\n49\n3\n50\n3\n50\n35\n50\n20\n50\n35\n",
+       MText::ColumnType::dynamic, 3, 12, 3, 35, {35, 20, 35}, 90},
+      {"embedded object", "101\nEmbedded Object\n70\n1\n10\n1\n20\n0\n30\n0\n11\n1\n21\n2\n31\n0\n40\n30\n41\n35\n"
+                          "42\n42\n43\n35\n71\n1\n72\n3\n44\n12\n45\n3\n73\n0\n74\n0\n",
+       MText::ColumnType::fixed, 3, 12, 3, 35, {}, 0},
+      {"extended data", "1001\nACAD\n1000\nACAD_MTEXT_COLUMN_INFO_BEGIN\n1070\n75\n1070\n2\n1070\n79\n1070\n0\n"
+                        "1070\n76\n1070\n2\n1070\n78\n1070\n0\n1070\n48\n1040\n12\n1070\n49\n1040\n3\n1070\n50\n"
+                        "1070\n2\n1040\n2\n1040\n20\n1000\nACAD_MTEXT_COLUMN_INFO_END\n"
+                        "1000\nACAD_MTEXT_DEFINED_HEIGHT_BEGIN\n1070\n46\n1040\n35\n"
+                        "1000\nACAD_MTEXT_DEFINED_HEIGHT_END\n",
+       MText::ColumnType::dynamic, 2, 12, 3, 35, {2, 20}, 0},
+      {"damaged extended data", "1001\nACAD\n1000\nACAD_MTEXT_COLUMN_INFO_BEGIN\n1070\n75\n1000\nx\n",
+       MText::ColumnType::none, 0, 0, 0, 0, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = readDxfText(drawing("", mtext + c.groups));
+    ASSERT_TRUE(result.database) << result.error;
+    auto texts = ofKind<MText>(layoutEntities(*result.database, L"Model"));
+    ASSERT_EQ(texts.size(), 1u);
+    const MText& text = *texts[0];
+    EXPECT_EQ(text.contents, L"left\\Nright");
+    EXPECT_EQ(text.columns.type, c.type);
+    EXPECT_EQ(text.columns.count, c.count);
+    EXPECT_DOUBLE_EQ(text.columns.width, c.width);
+    EXPECT_DOUBLE_EQ(text.columns.gutter, c.gutter);
+    EXPECT_DOUBLE_EQ(text.definedHeight, c.definedHeight);
+    EXPECT_EQ(text.columns.heights, c.heights);
+    EXPECT_NEAR(text.rotation, c.rotation * std::numbers::pi / 180, 1e-9);
+    EXPECT_DOUBLE_EQ(text.width, 30);
+    EXPECT_TRUE(text.backgroundFill);
+    EXPECT_FALSE(text.useBackgroundColor);
+    EXPECT_EQ(text.backgroundAci, 4);
+    EXPECT_DOUBLE_EQ(text.backgroundScaleFactor, 1.25);
   }
 }
 

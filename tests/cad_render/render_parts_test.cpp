@@ -45,36 +45,66 @@ TEST(RenderParts, ColourIndexPalette) {
   EXPECT_EQ(nearestAci(0x00A000), 92);  // green at the second value of its hue
 }
 
-TextRun run(const wchar_t* text, double height, double widthFactor, std::optional<int> aci = std::nullopt,
-            std::optional<std::uint32_t> rgb = std::nullopt) {
-  return {text, height, widthFactor, aci, rgb};
-}
-
-TEST(RenderParts, TextCodes) {
+TEST(RenderParts, SingleLineTextCodes) {
   EXPECT_EQ(withSpecialCharacters(L"%%c50 %%p0.1 45%%d 100%%% %%uUnder%%u %%065"),
             L"\u230050 \u00B10.1 45\u00B0 100% Under A");
+  // A tab reaches the next stop of four characters; a line feed or carriage return shows nothing.
+  EXPECT_EQ(withSpecialCharacters(L"a\tbcdef\tg\nh\r"), L"a   bcdef   gh");
+}
 
+// Each case: the contents, then its paragraphs as runs. The text is 2 high and of width factor 1 unless a run
+// says otherwise.
+TEST(RenderParts, MultilineTextCodes) {
+  using Stack = TextRun::Stack;
+  const auto plain = [](const wchar_t* text) { return TextRun{.text = text, .height = 2}; };
+  const auto para = [](std::vector<TextRun> runs, bool newColumn = false) { return TextParagraph{runs, newColumn}; };
   struct Case {
     const wchar_t* contents;
-    std::vector<std::vector<TextRun>> paragraphs;
+    std::vector<TextParagraph> paragraphs;
   };
   const Case cases[] = {
-      {L"plain", {{run(L"plain", 2, 1)}}},
-      {L"one\\Ptwo\\P", {{run(L"one", 2, 1)}, {run(L"two", 2, 1)}, {}}},
-      {L"{\\H2x;big}small", {{run(L"big", 4, 1), run(L"small", 2, 1)}}},
-      {L"\\H5;five\\W0.5;narrow", {{run(L"five", 5, 1), run(L"narrow", 5, 0.5)}}},
-      {L"{\\C1;red}\\c255;rgb", {{run(L"red", 2, 1, 1), run(L"rgb", 2, 1, std::nullopt, 0xFF0000)}}},
-      {L"{\\fArial|b1|i0;bold}\\Lunder\\l \\Q15;x\\A1;y", {{run(L"boldunder xy", 2, 1)}}},
-      {L"1\\S1/2;\\S+0.1^-0.2;", {{run(L"11/2+0.1/-0.2", 2, 1)}}},
-      {L"a\\~b \\\\ \\{c\\}", {{run(L"a\u00A0b \\ {c}", 2, 1)}}},
-      {L"\\H0;\\Hx;\\Hnonsense;kept", {{run(L"kept", 2, 1)}}},
-      {L"dangling\\", {{run(L"dangling\\", 2, 1)}}},
-      {L"%%d\\C256;x", {{run(L"\u00B0x", 2, 1)}}},
+      {L"plain", {para({plain(L"plain")})}},
+      // A numeric value ends where its number ends, with or without a ';': nothing after it is lost.
+      {L"one two {\\C1three four} five six.",
+       {para({plain(L"one two "), {.text = L"three four", .height = 2, .aci = 1}, plain(L" five six.")})}},
+      {L"\\H5five\\W0.5;narrow\\H2x;big",
+       {para({{.text = L"five", .height = 5},
+              {.text = L"narrow", .height = 5, .widthFactor = 0.5},
+              {.text = L"big", .height = 10, .widthFactor = 0.5}})}},
+      {L"{\\C1;red}\\c255;rgb\\C256;\\T2spaced\\Q15;\\A1leaning",
+       {para({{.text = L"red", .height = 2, .aci = 1},
+              {.text = L"rgb", .height = 2, .rgb = 0xFF0000},
+              {.text = L"spaced", .height = 2, .tracking = 2},
+              {.text = L"leaning", .height = 2, .oblique = 15, .tracking = 2}})}},
+      {L"\\C12.5x", {para({{.text = L"x", .height = 2, .aci = 12}})}},  // the number is "12.5"
+      {L"{\\fArial|b1|i0;bold}\\pxi-3,l3,t4;\\Lunder\\l \\Oover\\o\\Kstruck\\k",
+       {para({plain(L"bold"), {.text = L"under", .height = 2, .underline = true}, plain(L" "),
+              {.text = L"over", .height = 2, .overline = true}, {.text = L"struck", .height = 2, .strikeThrough = true}})}},
+      // Braces nest; a stray closing brace is dropped, an unclosed group runs to the end.
+      {L"a{\\C2b{\\C3c}d}e}f{\\C4g",
+       {para({plain(L"a"), {.text = L"b", .height = 2, .aci = 2}, {.text = L"c", .height = 2, .aci = 3},
+              {.text = L"d", .height = 2, .aci = 2}, plain(L"ef"), {.text = L"g", .height = 2, .aci = 4}})}},
+      {L"1\\S1/2;\\S+0.1^-0.2;\\S3#4;\\S%%p1\\/2;",
+       {para({plain(L"1"), {.text = L"1", .height = 2, .stack = Stack::bar, .below = L"2"},
+              {.text = L"+0.1", .height = 2, .stack = Stack::tolerance, .below = L"-0.2"},
+              {.text = L"3", .height = 2, .stack = Stack::diagonal, .below = L"4"}, plain(L"\u00B11/2")})}},
+      {L"{\\S1/2}x", {para({{.text = L"1", .height = 2, .stack = Stack::bar, .below = L"2"}, plain(L"x")})}},
+      {L"a\\~b \\\\ \\{c\\}", {para({plain(L"a\u00A0b \\ {c}")})}},
+      {L"\\H0;\\H-2;\\W0kept", {para({plain(L"kept")})}},
+      // A code the host does not know shows as written; so does a backslash at the end.
+      {L"a\\zb\\9 dangling\\", {para({plain(L"a\\zb\\9 dangling\\")})}},
+      {L"%%d\\C256;x", {para({plain(L"\u00B0x")})}},
+      {L"one\\Ptwo\\Nthree\\P", {para({plain(L"one")}), para({plain(L"two")}), para({plain(L"three")}, true), para({})}},
+      // The control characters the file's ^I ^J ^M leave: a tab stays, a line feed breaks the paragraph.
+      {L"a\tb\nc\rd", {para({plain(L"a\tb")}), para({plain(L"cd")})}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.contents, c.contents + std::wcslen(c.contents)));
     EXPECT_EQ(mtextParagraphs(c.contents, 2, 1), c.paragraphs);
   }
+  // The style's obliquing is where the text starts.
+  EXPECT_EQ(mtextParagraphs(L"a\\Q0;b", 2, 1, 20),
+            (std::vector{para({{.text = L"a", .height = 2, .oblique = 20}, plain(L"b")})}));
 }
 
 TEST(RenderParts, LinetypesBecomeTheStrokesDashes) {

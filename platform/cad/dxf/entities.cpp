@@ -204,53 +204,13 @@ void readTextFields(const std::vector<Group>& fields, Scanner& s, TextDecoder& d
         break;
     }
   }
-  text.contents = decoder.decode(contents);
+  text.contents = decoder.contents(contents);
   if (!style.empty()) text.styleName = decoder.name(style);
   text.position = toWorld(position, text.normal);
   text.alignment = hasAlignment ? toWorld(alignment, text.normal) : text.position;
 }
 
 namespace {
-
-std::unique_ptr<Entity> readMText(const std::vector<Group>& fields, Scanner& s, TextDecoder& decoder) {
-  auto text = std::make_unique<MText>();
-  std::string contents;
-  std::string_view style;
-  Vector3d direction;
-  bool hasDirection = false;
-  for (const Group& g : fields) {
-    switch (g.code) {
-      case 1: case 3: contents += g.value; break;  // 3 carries the leading chunks, 1 the last
-      case 7: style = g.value; break;
-      case 40: text->textHeight = s.real(g); break;
-      case 41: text->width = s.real(g); break;
-      case 50: text->rotation = s.real(g) * kDegrees; break;
-      case 71: text->attachment = s.integer(g); break;
-      case 90: {
-        const int flags = s.integer(g);
-        text->backgroundFill = (flags & 1) != 0;
-        text->useBackgroundColor = (flags & 2) != 0;
-        break;
-      }
-      case 421: text->backgroundRgb = static_cast<unsigned>(s.integer(g)) & 0xFFFFFFu; break;
-      case 45: text->backgroundScaleFactor = s.real(g); break;
-      default:
-        if (coordinate(g, 11, direction, s)) hasDirection = true;
-        else coordinate(g, 10, text->location, s) || coordinate(g, 210, text->normal, s);
-        break;
-    }
-  }
-  text->contents = decoder.decode(contents);
-  if (!style.empty()) text->styleName = decoder.name(style);
-  if (hasDirection && (direction.x != 0 || direction.y != 0 || direction.z != 0)) {
-    // The direction is in world coordinates; the rotation is measured in the text's plane.
-    const Matrix3d plane = Matrix3d::planeToWorld(text->normal);
-    const double x = direction.x * plane.m[0][0] + direction.y * plane.m[1][0] + direction.z * plane.m[2][0];
-    const double y = direction.x * plane.m[0][1] + direction.y * plane.m[1][1] + direction.z * plane.m[2][1];
-    text->rotation = std::atan2(y, x);
-  }
-  return text;
-}
 
 std::unique_ptr<BlockReference> readInsert(const std::vector<Group>& fields, Scanner& s, TextDecoder& decoder,
                                            std::wstring& blockName) {
@@ -429,7 +389,7 @@ std::unique_ptr<Entity> Loader::makeEntity(const Record& record, const std::vect
     readTextFields(fields, scanner_, decoder_, *text, false);
     return text;
   }
-  if (sameWord(type, "MTEXT")) return readMText(fields, scanner_, decoder_);
+  if (sameWord(type, "MTEXT")) return readMText(record.groups, fields, scanner_, decoder_);
   if (sameWord(type, "INSERT") || sameWord(type, "MINSERT")) {
     return readInsert(fields, scanner_, decoder_, pending.blockName);
   }

@@ -222,6 +222,9 @@ bool coordinate(const Group& g, int base, Vector3d& v, Scanner& scanner);
 Point3d toWorld(const Point3d& p, const Vector3d& normal);
 // TEXT, ATTRIB and ATTDEF: the attribute kinds keep their vertical alignment in 74 (73 is their field length).
 void readTextFields(const std::vector<Group>& fields, Scanner& s, TextDecoder& decoder, Text& text, bool attribute);
+// An MTEXT from its own fields and, for its columns, all its groups (the embedded object and extended data).
+std::unique_ptr<Entity> readMText(const std::vector<Group>& groups, const std::vector<Group>& fields, Scanner& s,
+                                  TextDecoder& decoder);
 // The number of a handle's text; 0 for none.
 std::uint64_t handleNumber(std::string_view handle);
 // A HATCH from its own groups: boundary loops as polygons (curved edges sampled).

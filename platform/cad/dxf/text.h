@@ -1,6 +1,7 @@
 #pragma once
 // Text of a DXF file to host text: UTF-8 from R2007 on, the drawing's code page before, and the \U+XXXX and
-// \M+NXXXX escapes in any version. Internal to the DXF reader.
+// \M+NXXXX escapes in any version; a text entity's contents also their control characters, which DXF writes as
+// a caret and a letter. Internal to the DXF reader.
 
 #include <map>
 #include <string>
@@ -23,6 +24,9 @@ class TextDecoder {
   // From the header's $ACADVER ("AC1032") and $DWGCODEPAGE ("ANSI_936"); either may be empty.
   void configure(std::string_view acadVersion, std::string_view codePage);
   std::wstring decode(std::string_view raw);
+  // The contents of a text, multiline text or attribute: decoded, and ^I (a tab), ^J (a line feed), ^M and the
+  // other control characters read, "^ " a caret.
+  std::wstring contents(std::string_view raw);
   // A name many objects repeat (a text style), decoded once and pooled. Without a pool: the shared one.
   Name name(std::string_view raw);
   void poolNamesIn(NamePool& pool) { pool_ = &pool; }

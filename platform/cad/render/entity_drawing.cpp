@@ -220,19 +220,30 @@ void EntityPainter::drawMText(const MText& mtext, const Look& look, const Ink& i
   const TextStyleTableRecord* s = style(mtext.styleName);
   const double height = mtext.textHeight > 0 ? mtext.textHeight : (s != nullptr ? s->textSize : 0);
   const double widthFactor = s != nullptr && s->xScale > 0 ? s->xScale : 1;
+  const double oblique = s != nullptr && std::isfinite(s->obliqueAngle) ? s->obliqueAngle : 0;
   std::wstring cut;
   if (mtext.contents.size() > kMostTextCharacters) {
     cut = mtext.contents.substr(0, kMostTextCharacters);
     ++leftOut_.longTexts;
   }
+  // The mask: the drawing's background (the paper), or its own colour as the plot style gives it.
+  std::optional<graphics::Color> mask;
+  if (mtext.backgroundFill || mtext.useBackgroundColor) {
+    if (mtext.useBackgroundColor || (!mtext.backgroundAci && !mtext.backgroundRgb)) {
+      mask = graphics::Color::white();
+    } else {
+      const std::optional<std::uint32_t> rgb = mtext.backgroundRgb;
+      mask = pens_.inkFor(rgb ? nearestAci(*rgb) : *mtext.backgroundAci, rgb, look.lineWeight).color;
+    }
+  }
   flush();
   text_.drawMText(
-      mtext, height, widthFactor, state.toSheet,
+      mtext, height, widthFactor, oblique, state.toSheet,
       [&](const TextRun& run) {
         if (!run.aci && !run.rgb) return ink.color;
         return pens_.inkFor(run.aci ? *run.aci : nearestAci(*run.rgb), run.rgb, look.lineWeight).color;
       },
-      cut.empty() ? nullptr : &cut);
+      cut.empty() ? nullptr : &cut, mask ? &*mask : nullptr);
 }
 
 void EntityPainter::drawHatch(const Hatch& hatch, const Look& look, const Ink& ink, const DrawState& state,

@@ -1,5 +1,6 @@
 #include "cad/render/text_codes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 
@@ -7,6 +8,9 @@ namespace cad::render {
 namespace {
 
 bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// A single-line text's tab reaches the next multiple of this many characters.
+constexpr std::size_t kTabCharacters = 4;
 
 // "%%d" and its kin at `i`; false when there is none. `i` ends on the code's last character.
 bool specialCharacter(std::wstring_view text, std::size_t& i, std::wstring& out) {
@@ -40,57 +44,106 @@ bool specialCharacter(std::wstring_view text, std::size_t& i, std::wstring& out)
   return true;
 }
 
-// The value of a code that runs to the next ';' (or the end), starting at `i`; `i` ends on the ';'.
-std::wstring codeValue(std::wstring_view text, std::size_t& i) {
-  const std::size_t end = text.find(L';', i);
-  const std::wstring value(text.substr(i, end == std::wstring_view::npos ? std::wstring_view::npos : end - i));
-  i = end == std::wstring_view::npos ? text.size() : end;
+// The number at `i` ("2", "-1.5", ".5"), `i` moved past it; none, and `i` left, when no digit is there. A number
+// ends where its digits end: what follows is the text's again.
+std::optional<double> numberAt(std::wstring_view text, std::size_t& i) {
+  std::size_t j = i;
+  if (j < text.size() && (text[j] == L'+' || text[j] == L'-')) ++j;
+  const std::size_t first = j;
+  while (j < text.size() && isDigit(text[j])) ++j;
+  bool digits = j > first;
+  if (j + 1 < text.size() && text[j] == L'.' && isDigit(text[j + 1])) {
+    ++j;
+    while (j < text.size() && isDigit(text[j])) ++j;
+    digits = true;
+  }
+  if (!digits) return std::nullopt;
+  const std::wstring written(text.substr(i, j - i));
+  const double value = std::wcstod(written.c_str(), nullptr);
+  if (!std::isfinite(value)) return std::nullopt;
+  i = j;
   return value;
 }
 
-std::optional<double> number(const std::wstring& value) {
-  if (value.empty()) return std::nullopt;
-  wchar_t* end = nullptr;
-  const double v = std::wcstod(value.c_str(), &end);
-  if (end == value.c_str() || !std::isfinite(v)) return std::nullopt;
-  return v;
+// Past the ';' that may end a numeric code's value.
+void skipTerminator(std::wstring_view text, std::size_t& i) {
+  if (i < text.size() && text[i] == L';') ++i;
 }
 
-// "2.5" sets, "1.5x" multiplies; nonsense and values that are not positive leave it.
-double scaled(double current, const std::wstring& value) {
-  const bool relative = !value.empty() && (value.back() == L'x' || value.back() == L'X');
-  const std::optional<double> v = number(relative ? value.substr(0, value.size() - 1) : value);
-  if (!v || !(*v > 0)) return current;
-  return relative ? current * *v : *v;
+// Where the value of a code that runs to a ';' (a font, paragraph settings, a stack) ends, from `i`: at the ';',
+// or, without one, at the group's closing brace or the text's end, so that a damaged code takes no more than
+// its group. Escaped characters (\; \}) belong to the value.
+std::size_t valueEnd(std::wstring_view text, std::size_t i) {
+  while (i < text.size()) {
+    const wchar_t c = text[i];
+    if (c == L';' || c == L'}') return i;
+    i += c == L'\\' && i + 1 < text.size() ? 2 : 1;
+  }
+  return i;
 }
 
-struct Format {
-  double height, widthFactor;
-  std::optional<int> aci;
-  std::optional<std::uint32_t> rgb;
-};
+// A stack's value ("1/2", "+0.1^-0.2", "3#4") as its upper and lower parts and the line between them. An
+// escaped \/ \# \^ is the character itself.
+TextRun stacked(std::wstring_view value) {
+  TextRun run;
+  run.stack = TextRun::Stack::tolerance;
+  std::wstring* part = &run.text;
+  bool split = false;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const wchar_t c = value[i];
+    if (c == L'\\' && i + 1 < value.size()) {
+      part->push_back(value[++i]);
+      continue;
+    }
+    if (!split && (c == L'/' || c == L'#' || c == L'^')) {
+      run.stack = c == L'/' ? TextRun::Stack::bar : c == L'#' ? TextRun::Stack::diagonal : TextRun::Stack::tolerance;
+      part = &run.below;
+      split = true;
+      continue;
+    }
+    part->push_back(c);
+  }
+  if (!split) run.stack = TextRun::Stack::none;  // nothing to stack: the text on the line
+  return run;
+}
+
+bool sameLook(const TextRun& a, const TextRun& b) {
+  return a.height == b.height && a.widthFactor == b.widthFactor && a.aci == b.aci && a.rgb == b.rgb &&
+         a.oblique == b.oblique && a.tracking == b.tracking && a.underline == b.underline &&
+         a.overline == b.overline && a.strikeThrough == b.strikeThrough;
+}
 
 class Paragraphs {
  public:
-  explicit Paragraphs(Format format) : format_(format) { out_.emplace_back(); }
+  explicit Paragraphs(const TextRun& format) : format_(format) { out_.emplace_back(); }
 
   void put(wchar_t c) {
-    TextParagraph& p = out_.back();
-    if (p.empty() || p.back().height != format_.height || p.back().widthFactor != format_.widthFactor ||
-        p.back().aci != format_.aci || p.back().rgb != format_.rgb) {
-      p.push_back({{}, format_.height, format_.widthFactor, format_.aci, format_.rgb});
+    std::vector<TextRun>& runs = out_.back().runs;
+    if (runs.empty() || runs.back().stack != TextRun::Stack::none || !sameLook(runs.back(), format_)) {
+      runs.push_back(format_);
     }
-    p.back().text.push_back(c);
+    runs.back().text.push_back(c);
   }
   void put(std::wstring_view text) {
     for (wchar_t c : text) put(c);
   }
-  void breakParagraph() { out_.emplace_back(); }
-  Format& format() { return format_; }
+  void putStack(TextRun stack) {
+    if (stack.stack == TextRun::Stack::none) return put(stack.text);
+    TextRun run = format_;
+    run.text = std::move(stack.text);
+    run.below = std::move(stack.below);
+    run.stack = stack.stack;
+    out_.back().runs.push_back(std::move(run));
+  }
+  void breakParagraph(bool column) {
+    out_.emplace_back();
+    out_.back().newColumn = column;
+  }
+  TextRun& format() { return format_; }
   std::vector<TextParagraph> take() { return std::move(out_); }
 
  private:
-  Format format_;
+  TextRun format_;  // the look of what comes next; its text stays empty
   std::vector<TextParagraph> out_;
 };
 
@@ -100,59 +153,112 @@ std::wstring withSpecialCharacters(std::wstring_view text) {
   std::wstring out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!specialCharacter(text, i, out)) out.push_back(text[i]);
+    if (specialCharacter(text, i, out)) continue;
+    const wchar_t c = text[i];
+    if (c == L'\t') {
+      do out.push_back(L' ');
+      while (out.size() % kTabCharacters != 0);
+    } else if (c >= 0x20) {
+      out.push_back(c);
+    }
   }
   return out;
 }
 
-std::vector<TextParagraph> mtextParagraphs(std::wstring_view text, double height, double widthFactor) {
-  Paragraphs paragraphs({height, widthFactor, std::nullopt, std::nullopt});
-  std::vector<Format> groups;
+std::vector<TextParagraph> mtextParagraphs(std::wstring_view text, double height, double widthFactor,
+                                           double oblique) {
+  TextRun start;
+  start.height = height;
+  start.widthFactor = widthFactor;
+  start.oblique = oblique;
+  Paragraphs paragraphs(start);
+  std::vector<TextRun> groups;
   std::wstring special;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  std::size_t i = 0;
+  while (i < text.size()) {
     const wchar_t c = text[i];
     if (c == L'{') {
       groups.push_back(paragraphs.format());
+      ++i;
       continue;
     }
     if (c == L'}') {
       if (!groups.empty()) {
-        paragraphs.format() = groups.back();
+        paragraphs.format() = std::move(groups.back());
         groups.pop_back();
       }
+      ++i;
       continue;
     }
     special.clear();
     if (specialCharacter(text, i, special)) {
       paragraphs.put(special);
+      ++i;
       continue;
     }
     if (c != L'\\' || i + 1 >= text.size()) {
-      paragraphs.put(c);
+      // Control characters as the file's ^J ^M ^I leave them: a line feed breaks the paragraph, a tab is a gap.
+      if (c == L'\n') paragraphs.breakParagraph(false);
+      else if (c == L'\t' || c >= 0x20) paragraphs.put(c);
+      ++i;
       continue;
     }
-    const wchar_t code = text[++i];
-    Format& format = paragraphs.format();
+    const wchar_t code = text[i + 1];
+    i += 2;
+    TextRun& format = paragraphs.format();
     switch (code) {
       case L'P':
-      case L'X':
-      case L'N': paragraphs.breakParagraph(); break;
+      case L'X': paragraphs.breakParagraph(false); break;
+      case L'N': paragraphs.breakParagraph(true); break;
       case L'~': paragraphs.put(L'\u00A0'); break;
       case L'\\':
       case L'{':
       case L'}': paragraphs.put(code); break;
-      case L'H': format.height = scaled(format.height, codeValue(text, ++i)); break;
-      case L'W': format.widthFactor = scaled(format.widthFactor, codeValue(text, ++i)); break;
+      case L'H': {
+        const std::optional<double> value = numberAt(text, i);
+        const bool relative = value && i < text.size() && (text[i] == L'x' || text[i] == L'X');
+        if (relative) ++i;
+        skipTerminator(text, i);
+        // Values that are not positive leave the height.
+        if (value && *value > 0) format.height = relative ? format.height * *value : *value;
+        break;
+      }
+      case L'W': {
+        const std::optional<double> value = numberAt(text, i);
+        skipTerminator(text, i);
+        if (value && *value > 0) format.widthFactor = *value;
+        break;
+      }
+      case L'Q': {
+        const std::optional<double> value = numberAt(text, i);
+        skipTerminator(text, i);
+        if (value) format.oblique = std::clamp(*value, -85.0, 85.0);
+        break;
+      }
+      case L'T': {
+        const std::optional<double> value = numberAt(text, i);
+        skipTerminator(text, i);
+        if (value) format.tracking = std::clamp(*value, 0.75, 4.0);
+        break;
+      }
+      case L'A': {
+        (void)numberAt(text, i);  // a line's vertical alignment: the runs stand on one baseline
+        skipTerminator(text, i);
+        break;
+      }
       case L'C': {
-        const std::optional<double> index = number(codeValue(text, ++i));
+        const std::optional<double> index = numberAt(text, i);
+        skipTerminator(text, i);
+        if (!index) break;
         // 0 (by block) and 256 (by layer) go back to the entity's own colour.
         format.aci =
-            index && *index >= 1 && *index <= 255 ? std::optional<int>(static_cast<int>(*index)) : std::nullopt;
+            *index >= 1 && *index <= 255 ? std::optional<int>(static_cast<int>(*index)) : std::nullopt;
         format.rgb.reset();
         break;
       }
       case L'c': {
-        const std::optional<double> value = number(codeValue(text, ++i));
+        const std::optional<double> value = numberAt(text, i);
+        skipTerminator(text, i);
         if (value && *value >= 0 && *value <= 0xFFFFFF) {
           // Stored red first from the low byte.
           const auto v = static_cast<std::uint32_t>(*value);
@@ -162,24 +268,38 @@ std::vector<TextParagraph> mtextParagraphs(std::wstring_view text, double height
         break;
       }
       case L'S': {
-        std::wstring stack = codeValue(text, ++i);
-        for (wchar_t& s : stack) {
-          if (s == L'^' || s == L'#') s = L'/';
-        }
-        paragraphs.put(withSpecialCharacters(stack));
+        const std::size_t end = valueEnd(text, i);
+        TextRun stack = stacked(text.substr(i, end - i));
+        stack.text = withSpecialCharacters(stack.text);
+        stack.below = withSpecialCharacters(stack.below);
+        paragraphs.putStack(std::move(stack));
+        i = end;
+        skipTerminator(text, i);
         break;
       }
       case L'f':
       case L'F':
-      case L'A':
-      case L'Q':
-      case L'T':
-      case L'p': (void)codeValue(text, ++i); break;
-      default: break;  // toggles (\L \l \O \o \K \k) and unknown codes show nothing
+      case L'p':
+        i = valueEnd(text, i);
+        skipTerminator(text, i);
+        break;
+      case L'L': format.underline = true; break;
+      case L'l': format.underline = false; break;
+      case L'O': format.overline = true; break;
+      case L'o': format.overline = false; break;
+      case L'K': format.strikeThrough = true; break;
+      case L'k': format.strikeThrough = false; break;
+      default:
+        // A code the host does not know shows as it is written.
+        paragraphs.put(L'\\');
+        i -= 1;
+        break;
     }
   }
   std::vector<TextParagraph> out = paragraphs.take();
-  for (TextParagraph& p : out) std::erase_if(p, [](const TextRun& r) { return r.text.empty(); });
+  for (TextParagraph& p : out) {
+    std::erase_if(p.runs, [](const TextRun& r) { return r.text.empty() && r.below.empty(); });
+  }
   return out;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // What a text's codes mean: the %% codes of single-line texts (degree, plus-minus, diameter, character by number;
-// underline and overline toggles are left out) and the formatting codes of multiline texts, honoured for
-// paragraphs, height, width factor and colour, and taken out for the rest (fonts, tracking, obliquing,
-// paragraph settings, underlining). A stacked fraction shows as "top/bottom" on one line.
+// underline and overline toggles are left out) and the formatting codes of multiline texts: paragraph and column
+// breaks, height, width factor, colour, obliquing, tracking, underline, overline, strike-through and stacked text.
+// Fonts, alignment and paragraph settings are read past; a code the host does not know shows as written.
 
 #include <cstdint>
 #include <optional>
@@ -12,19 +12,34 @@
 
 namespace cad::render {
 
+// A single-line text as it shows: its %% codes read, a tab as blanks to the next stop, other control characters
+// (a line feed, a carriage return) left out.
 std::wstring withSpecialCharacters(std::wstring_view text);
 
 struct TextRun {
-  std::wstring text;
+  enum class Stack { none, bar, diagonal, tolerance };  // a\S…/…; (a bar), …#…; (a slash), …^…; (no line)
+  std::wstring text{};  // a stacked run: its upper part
   double height = 0;  // drawing units
   double widthFactor = 1;
-  std::optional<int> aci;            // a colour code; none: the entity's colour
-  std::optional<std::uint32_t> rgb;  // 0xRRGGBB
+  std::optional<int> aci{};            // a colour code; none: the entity's colour
+  std::optional<std::uint32_t> rgb{};  // 0xRRGGBB
+  double oblique = 0;                // degrees, the glyphs leaning right
+  double tracking = 1;               // the characters' advances are multiplied by this
+  bool underline = false, overline = false, strikeThrough = false;
+  Stack stack = Stack::none;
+  std::wstring below{};  // a stacked run's lower part
   friend bool operator==(const TextRun&, const TextRun&) = default;
 };
 
-// A paragraph is the runs up to a paragraph break; empty runs are dropped, an empty paragraph is kept.
-using TextParagraph = std::vector<TextRun>;
-std::vector<TextParagraph> mtextParagraphs(std::wstring_view contents, double height, double widthFactor);
+// The runs up to a paragraph break; empty runs are dropped, an empty paragraph is kept.
+struct TextParagraph {
+  std::vector<TextRun> runs;
+  bool newColumn = false;  // it follows a column break
+  friend bool operator==(const TextParagraph&, const TextParagraph&) = default;
+};
+
+// `oblique` is the text style's, in degrees.
+std::vector<TextParagraph> mtextParagraphs(std::wstring_view contents, double height, double widthFactor,
+                                           double oblique = 0);
 
 }  // namespace cad::render

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "cad/entities.h"
 #include "cad/render/work_meter.h"
@@ -95,35 +96,57 @@ AffineTransform frame(const Point3d& anchor, double rotation, const AffineTransf
 }
 
 // Pieces a paragraph wraps at: a word with the blanks after it, or one wide character. A non-breaking space
-// joins the words on either side into one piece.
+// joins the words on either side into one piece; a tab is a piece of its own.
 std::vector<std::wstring> wrapPieces(const std::wstring& text) {
   std::vector<std::wstring> pieces;
   std::wstring current;
   bool inBlanks = false;
   for (wchar_t c : text) {
-    const bool blank = c == L' ' || c == L'\t';
+    if (c == L'\t') {
+      if (!current.empty()) pieces.push_back(std::move(current));
+      pieces.emplace_back(1, L'\t');
+      current.clear();
+      inBlanks = false;
+      continue;
+    }
+    const bool blank = c == L' ';
     const bool wide = graphics::isWideCharacter(static_cast<char32_t>(c));
     if ((!blank && inBlanks) || (wide && !current.empty())) {
       pieces.push_back(std::move(current));
       current.clear();
     }
-    current.push_back(c == L'\t' ? L' ' : c);
+    current.push_back(c);
     inBlanks = blank || wide;
   }
   if (!current.empty()) pieces.push_back(std::move(current));
   return pieces;
 }
 
+// A multiline text's tabs stop every this many of its heights.
+constexpr double kTabStop = 4;
+// The parts of a stacked text stand this share of its height high, this far from the line between them.
+constexpr double kStackScale = 0.7;
+constexpr double kStackGap = 0.12;
+// Underlines, overlines, strike-throughs and a stack's line: where they run and how thick, in text heights.
+constexpr double kUnderline = -0.2;
+constexpr double kOverline = 1.2;
+constexpr double kStrikeThrough = 0.45;
+constexpr double kRuleWidth = 0.06;
+
 struct Piece {
   const TextRun* run;
-  std::wstring text;
+  std::wstring text;   // empty for a tab
   double x = 0, width = 0;
+  double inked = 0;    // without the blanks at its end
 };
 
 struct Line {
   std::vector<Piece> pieces;
   double width = 0;   // without the blanks at its end
   double height = 0;  // its tallest run's
+  bool newColumn = false;
+  int column = 0;
+  double baseline = 0;  // below the top of its column
 };
 
 }  // namespace
@@ -224,38 +247,112 @@ void TextPainter::drawText(const Text& text, const std::wstring& shown, double h
   drawGlyphs(utf8, then(glyphs, frame(leftBaseline ? text.position : text.alignment, text.rotation, toSheet)), color);
 }
 
-void TextPainter::drawMText(const MText& text, double height, double widthFactor, const AffineTransform& toSheet,
+double TextPainter::runAdvance(const std::wstring& text, const TextRun& run) const {
+  return advance(text, run.height, run.widthFactor) * run.tracking;
+}
+
+// A bar or no line: the parts centred on each other, the upper above the line's middle, the lower below it. A
+// slash: the upper part raised before it, the lower lowered after it.
+TextPainter::StackPlace TextPainter::stackPlace(const TextRun& run) const {
+  const double h = run.height, small = kStackScale * h;
+  const double top = runAdvance(run.text, run) * kStackScale, below = runAdvance(run.below, run) * kStackScale;
+  if (run.stack == TextRun::Stack::diagonal) {
+    const double slash = 0.4 * h;
+    return {0, 0.45 * h, top + slash, -0.2 * h, top + slash + below};
+  }
+  const double width = std::max(top, below), middle = 0.5 * h;
+  return {(width - top) / 2, middle + kStackGap * h, (width - below) / 2, middle - kStackGap * h - small, width};
+}
+
+void TextPainter::drawRule(double x0, double x1, double y, double height, const AffineTransform& textFrame,
+                           const graphics::Color& color) {
+  graphics::BezierPath path;
+  path.moveTo(textFrame.apply(graphics::Point{x0, y}));
+  path.lineTo(textFrame.apply(graphics::Point{x1, y}));
+  path.lineWidth = kRuleWidth * height * std::sqrt(std::fabs(textFrame.a * textFrame.d - textFrame.b * textFrame.c));
+  path.lineCap = graphics::LineCap::butt;
+  chargeWork(Work::segment, 1.5);
+  context_.strokePath(path, color);
+}
+
+void TextPainter::drawRun(const std::wstring& text, const TextRun& run, double scale, double x, double baseline,
+                          const AffineTransform& textFrame, const graphics::Color& color) {
+  if (text.empty()) return;
+  const double s = glyphScale(run.height) * scale;
+  // Obliqued glyphs lean right: x moves by the tangent of the angle for every unit up.
+  const AffineTransform shape{s * run.widthFactor, 0, s * std::tan(run.oblique * std::numbers::pi / 180), s, 0, 0};
+  if (run.tracking == 1) {
+    drawGlyphs(foundation::utf8FromWideLossy(text), then(then(shape, AffineTransform::translation(x, baseline)), textFrame),
+               color);
+    return;
+  }
+  // Tracked: each character where the stretched advances before it put it.
+  for (wchar_t c : text) {
+    const std::wstring one(1, c);
+    drawGlyphs(foundation::utf8FromWideLossy(one), then(then(shape, AffineTransform::translation(x, baseline)), textFrame),
+               color);
+    x += runAdvance(one, run) * scale;
+  }
+}
+
+void TextPainter::drawMText(const MText& text, double height, double widthFactor, double oblique,
+                            const AffineTransform& toSheet,
                             const std::function<graphics::Color(const TextRun&)>& colorOf,
-                            const std::wstring* contents) {
+                            const std::wstring* contents, const graphics::Color* mask) {
   if (!(height > 0) || !std::isfinite(height)) return;
-  const std::vector<TextParagraph> paragraphs =
-      mtextParagraphs(contents != nullptr ? *contents : text.contents, height, widthFactor > 0 ? widthFactor : 1);
-  const double wrapWidth = text.width > 0 && std::isfinite(text.width) ? text.width : 0;
+  const std::vector<TextParagraph> paragraphs = mtextParagraphs(
+      contents != nullptr ? *contents : text.contents, height, widthFactor > 0 ? widthFactor : 1, oblique);
+  const MText::Columns& columns = text.columns;
+  const bool columned = columns.type != MText::ColumnType::none;
+  const double referenceWidth = text.width > 0 && std::isfinite(text.width) ? text.width : 0;
+  const double columnWidth =
+      columned && columns.width > 0 && std::isfinite(columns.width) ? columns.width : referenceWidth;
+  const double wrapWidth = columnWidth;
 
   std::vector<Line> lines;
   for (const TextParagraph& paragraph : paragraphs) {
     lines.emplace_back();
-    for (const TextRun& run : paragraph) {
-      for (std::wstring& part : wrapPieces(run.text)) {
-        const double w = advance(part, run.height, run.widthFactor);
-        std::wstring trimmed = part;
-        while (!trimmed.empty() && (trimmed.back() == L' ' || trimmed.back() == L'\u00A0')) trimmed.pop_back();
-        const double inked = trimmed.size() == part.size() ? w : advance(trimmed, run.height, run.widthFactor);
+    lines.back().newColumn = paragraph.newColumn;
+    for (const TextRun& run : paragraph.runs) {
+      const auto place = [&](Piece piece) {
         Line& line = lines.back();
         const double x = line.pieces.empty() ? 0 : line.pieces.back().x + line.pieces.back().width;
-        if (wrapWidth > 0 && !line.pieces.empty() && x + inked > wrapWidth * 1.0001) {
+        if (wrapWidth > 0 && !line.pieces.empty() && !piece.text.empty() && x + piece.inked > wrapWidth * 1.0001) {
           lines.emplace_back();
         }
         Line& target = lines.back();
         const double at = target.pieces.empty() ? 0 : target.pieces.back().x + target.pieces.back().width;
-        if (!target.pieces.empty() && target.pieces.back().run == &run) {
-          target.pieces.back().text += part;  // one piece a run and line: drawn in one go
-          target.pieces.back().width += w;
-        } else {
-          target.pieces.push_back({&run, std::move(part), at, w});
+        if (piece.text.empty()) {  // a tab: to the next stop
+          const double stop = kTabStop * run.height;
+          piece.width = piece.inked = stop * (std::floor(at / stop) + 1) - at;
         }
-        target.width = at + inked;
+        if (!target.pieces.empty() && target.pieces.back().run == &run && run.stack == TextRun::Stack::none &&
+            !target.pieces.back().text.empty() && !piece.text.empty()) {
+          target.pieces.back().text += piece.text;  // one piece a run and line: drawn in one go
+          target.pieces.back().width += piece.width;
+          target.pieces.back().inked = target.pieces.back().width - piece.width + piece.inked;
+        } else {
+          piece.x = at;
+          target.pieces.push_back(std::move(piece));
+        }
+        target.width = target.pieces.back().x + target.pieces.back().inked;
         target.height = std::max(target.height, run.height);
+      };
+      if (run.stack != TextRun::Stack::none) {
+        const double w = stackPlace(run).width;
+        place({&run, run.text + run.below, 0, w, w});
+        continue;
+      }
+      for (std::wstring& part : wrapPieces(run.text)) {
+        if (part == L"\t") {
+          place({&run, {}, 0, 0, 0});
+          continue;
+        }
+        const double w = runAdvance(part, run);
+        std::size_t kept = part.size();
+        while (kept > 0 && (part[kept - 1] == L' ' || part[kept - 1] == L'\u00A0')) --kept;
+        const double inked = kept == part.size() ? w : runAdvance(part.substr(0, kept), run);
+        place({&run, std::move(part), 0, w, inked});
       }
     }
   }
@@ -264,23 +361,111 @@ void TextPainter::drawMText(const MText& text, double height, double widthFactor
     if (line.height == 0) line.height = height;
   }
 
-  double total = lines[0].height;
-  for (std::size_t i = 1; i < lines.size(); ++i) total += kLinePitch * lines[i].height;
-  const int attachment = text.attachment >= 1 && text.attachment <= 9 ? text.attachment : 1;
-  const int column = (attachment - 1) % 3, row = (attachment - 1) / 3;
-  const double top = row == 0 ? 0 : row == 1 ? total / 2 : total;
-  const AffineTransform textFrame = frame(text.location, text.rotation, toSheet);
+  // Lines down their columns: a column break, or a line that would run past the column's height, starts the
+  // next column; a static text has no more columns than it says, its last taking what is left.
+  const auto columnHeight = [&](int c) {
+    const double given = static_cast<std::size_t>(c) < columns.heights.size() ? columns.heights[c] : 0;
+    const double h = given > 0 ? given : text.definedHeight;
+    return h > 0 && std::isfinite(h) ? h : 0.0;
+  };
+  const int mostColumns = !columned                               ? 1
+                          : columns.type == MText::ColumnType::fixed ? std::max(1, std::min(columns.count, 1000))
+                                                                     : 1000;
+  int column = 0;
+  double used = 0;
+  bool columnEmpty = true;
+  double tallest = 0;
+  for (Line& line : lines) {
+    if (line.newColumn && column + 1 < mostColumns && columned) {
+      ++column;
+      used = 0;
+      columnEmpty = true;
+    }
+    double step = columnEmpty ? line.height : kLinePitch * line.height;
+    const double limit = columnHeight(column);
+    if (columned && !columnEmpty && limit > 0 && used + step > limit * 1.0001 && column + 1 < mostColumns) {
+      ++column;
+      used = 0;
+      step = line.height;
+    }
+    used += step;
+    line.column = column;
+    line.baseline = -used;
+    columnEmpty = false;
+    tallest = std::max(tallest, used);
+  }
 
-  double baseline = top - lines[0].height;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const Line& line = lines[i];
-    if (i > 0) baseline -= kLinePitch * line.height;
-    const double x0 = column == 0 ? 0 : column == 1 ? -line.width / 2 : -line.width;
+  const int attachment = text.attachment >= 1 && text.attachment <= 9 ? text.attachment : 1;
+  const int across = (attachment - 1) % 3, row = (attachment - 1) / 3;
+  double frameWidth = 0, frameHeight = tallest;
+  double left = 0;  // the frame's left edge from the location, when the text has a frame
+  if (columned) {
+    const int count = std::max(column + 1, columns.type == MText::ColumnType::fixed ? mostColumns : 1);
+    frameWidth = count * columnWidth + (count - 1) * std::max(0.0, columns.gutter);
+    for (int c = 0; c < count; ++c) frameHeight = std::max(frameHeight, columnHeight(c));
+  } else {
+    frameWidth = referenceWidth;
+  }
+  left = across == 0 ? 0 : across == 1 ? -frameWidth / 2 : -frameWidth;
+  const double top = row == 0 ? 0 : row == 1 ? frameHeight / 2 : frameHeight;
+  const AffineTransform textFrame = frame(text.location, text.rotation, toSheet);
+  const auto lineStart = [&](const Line& line) {
+    if (!columned) return across == 0 ? 0 : across == 1 ? -line.width / 2 : -line.width;
+    const double x = left + line.column * (columnWidth + std::max(0.0, columns.gutter));
+    return across == 0 ? x : across == 1 ? x + (columnWidth - line.width) / 2 : x + columnWidth - line.width;
+  };
+
+  if (mask != nullptr) {
+    // The text's box, its frame's width where it has one, grown by the border around it.
+    double x0 = left, x1 = left + frameWidth;
+    if (frameWidth <= 0) {
+      x0 = 0, x1 = 0;
+      for (const Line& line : lines) {
+        x0 = std::min(x0, lineStart(line));
+        x1 = std::max(x1, lineStart(line) + line.width);
+      }
+    }
+    const double border = std::clamp(text.backgroundScaleFactor, 1.0, 5.0) * height - height;
+    graphics::BezierPath box;
+    box.moveTo(textFrame.apply(graphics::Point{x0 - border, top + border}));
+    box.lineTo(textFrame.apply(graphics::Point{x1 + border, top + border}));
+    box.lineTo(textFrame.apply(graphics::Point{x1 + border, top - frameHeight - border}));
+    box.lineTo(textFrame.apply(graphics::Point{x0 - border, top - frameHeight - border}));
+    box.close();
+    chargeWork(Work::fillPoint, 5);
+    context_.fillPath(box, *mask);
+  }
+
+  for (const Line& line : lines) {
+    const double x0 = lineStart(line), baseline = top + line.baseline;
     for (const Piece& piece : line.pieces) {
-      const double scale = glyphScale(piece.run->height);
-      const AffineTransform glyphs = then(AffineTransform::scaling(scale * piece.run->widthFactor, scale),
-                                          AffineTransform::translation(x0 + piece.x, baseline));
-      drawGlyphs(foundation::utf8FromWideLossy(piece.text), then(glyphs, textFrame), colorOf(*piece.run));
+      const TextRun& run = *piece.run;
+      const graphics::Color color = colorOf(run);
+      const double x = x0 + piece.x;
+      if (run.stack != TextRun::Stack::none) {
+        const StackPlace at = stackPlace(run);
+        drawRun(run.text, run, kStackScale, x + at.topX, baseline + at.topY, textFrame, color);
+        drawRun(run.below, run, kStackScale, x + at.belowX, baseline + at.belowY, textFrame, color);
+        if (run.stack == TextRun::Stack::bar) {
+          drawRule(x, x + at.width, baseline + 0.5 * run.height, run.height, textFrame, color);
+        } else if (run.stack == TextRun::Stack::diagonal) {
+          const double slashX = x + at.belowX - 0.4 * run.height;
+          graphics::BezierPath slash;
+          slash.moveTo(textFrame.apply(graphics::Point{slashX + 0.05 * run.height, baseline - 0.2 * run.height}));
+          slash.lineTo(textFrame.apply(graphics::Point{slashX + 0.35 * run.height, baseline + 1.15 * run.height}));
+          slash.lineWidth =
+              kRuleWidth * run.height * std::sqrt(std::fabs(textFrame.a * textFrame.d - textFrame.b * textFrame.c));
+          chargeWork(Work::segment, 1.5);
+          context_.strokePath(slash, color);
+        }
+      } else {
+        drawRun(piece.text, run, 1, x, baseline, textFrame, color);
+      }
+      // The last piece of a line is ruled to its ink; the blanks between words are ruled with them.
+      const double end = x + (&piece == &line.pieces.back() ? piece.inked : piece.width);
+      if (run.underline) drawRule(x, end, baseline + kUnderline * run.height, run.height, textFrame, color);
+      if (run.overline) drawRule(x, end, baseline + kOverline * run.height, run.height, textFrame, color);
+      if (run.strikeThrough) drawRule(x, end, baseline + kStrikeThrough * run.height, run.height, textFrame, color);
     }
   }
 }

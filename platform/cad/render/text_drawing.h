@@ -1,8 +1,9 @@
 #pragma once
 // Texts on the sheet with the bundled CJK font (every text style draws with it): single-line texts with their
 // alignments (left, centre, right, aligned, middle, fit; baseline, bottom, middle, top), heights, width factors
-// and rotations; multiline texts with their attachment point, reference width (words wrap), line spacing and
-// the runs their formatting codes make.
+// and rotations; multiline texts with their attachment point, reference width (words wrap), columns, tabs, line
+// spacing, background mask and the runs their formatting codes make: obliqued, tracked, underlined, overlined,
+// struck through and stacked.
 
 #include <functional>
 #include <string>
@@ -28,10 +29,12 @@ class TextPainter {
   // `height` is its height, the style's where the text gives none.
   void drawText(const Text& text, const std::wstring& shown, double height, const graphics::AffineTransform& toSheet,
                 const graphics::Color& color);
-  // `widthFactor` is the text style's; `colorOf` gives each run's colour.
-  // `contents`, when given, stands for the text's own.
-  void drawMText(const MText& text, double height, double widthFactor, const graphics::AffineTransform& toSheet,
-                 const std::function<graphics::Color(const TextRun&)>& colorOf, const std::wstring* contents = nullptr);
+  // `widthFactor` and `oblique` (degrees) are the text style's; `colorOf` gives each run's colour.
+  // `contents`, when given, stands for the text's own; `mask`, when given, fills the text's box before the text.
+  void drawMText(const MText& text, double height, double widthFactor, double oblique,
+                 const graphics::AffineTransform& toSheet,
+                 const std::function<graphics::Color(const TextRun&)>& colorOf, const std::wstring* contents = nullptr,
+                 const graphics::Color* mask = nullptr);
 
   // The advance of a text set `height` high with this width factor, in drawing units.
   double advance(const std::wstring& text, double height, double widthFactor) const;
@@ -42,6 +45,18 @@ class TextPainter {
   // Draws UTF-8 text whose baseline starts at the origin of `glyphsToSheet` (font units: the nominal size).
   void drawGlyphs(const std::string& text, const graphics::AffineTransform& glyphsToSheet,
                   const graphics::Color& color);
+  // A multiline text's run, drawn `scale` times its height (a stacked part smaller) from (x, baseline) of the
+  // text's frame.
+  void drawRun(const std::wstring& text, const TextRun& run, double scale, double x, double baseline,
+               const graphics::AffineTransform& textFrame, const graphics::Color& color);
+  // A line `height` × a rule's share thick along the text's baseline direction.
+  void drawRule(double x0, double x1, double y, double height, const graphics::AffineTransform& textFrame,
+                const graphics::Color& color);
+  double runAdvance(const std::wstring& text, const TextRun& run) const;
+  struct StackPlace {
+    double topX, topY, belowX, belowY, width;
+  };
+  StackPlace stackPlace(const TextRun& run) const;
   graphics::GraphicsContext& context_;
 };
 
