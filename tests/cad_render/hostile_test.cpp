@@ -121,6 +121,8 @@ TEST_F(Hostile, AbsurdEntitiesLeaveThePageToTheRest) {
       "0\nLWPOLYLINE\n67\n1\n10\n1\n20\n1\n42\n1e300\n10\n2\n20\n2\n40\n1e300\n"
       "0\nELLIPSE\n67\n1\n10\n0\n20\n0\n11\n0\n21\n0\n40\n0\n"
       "0\nMTEXT\n67\n1\n10\n10\n20\n10\n40\n5\n41\n1e-300\n1\n{{{\\H\\C\\S\\P\\W0.5x;\\c99999999999;%%\n"
+      "0\nMTEXT\n67\n1\n10\n10\n20\n10\n40\n5\n1\n\\H9999999999999999999999999999999999999999x;\\H9999999999999999999999999999999999999999x;^Ia\\T9\\Q9999999999999999999999999999999999999999;^Ib\\S9999999999999999999999999999999999999999#^ ;\\Lc^J\\N\\N\\pxi;\\f\n"
+      "90\n1\n45\n1e300\n75\n1\n76\n2000000000\n48\n1e300\n49\n-1e300\n50\n1e300\n50\n-5\n"
       "0\nHATCH\n67\n1\n2\nSOLID\n91\n1\n92\n1\n93\n0\n"
       "0\nDIMENSION\n67\n1\n2\n*NOWHERE\n10\n0\n20\n0\n";
   // Beside them, a circle that must still show.

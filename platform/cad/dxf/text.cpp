@@ -265,8 +265,7 @@ MText::ColumnType columnType(long long value) {
 // With `leadingCount`, the first may be the count of those after it (as some writers give them in the entity):
 // then it is dropped.
 void setHeights(MText::Columns& columns, std::vector<double> heights, bool leadingCount) {
-  if (leadingCount && !heights.empty() && heights[0] == std::floor(heights[0]) &&
-      static_cast<std::size_t>(heights[0]) == heights.size() - 1) {
+  if (leadingCount && !heights.empty() && heights[0] == static_cast<double>(heights.size() - 1)) {
     heights.erase(heights.begin());
   }
   for (double& h : heights) {

@@ -219,8 +219,9 @@ std::vector<TextParagraph> mtextParagraphs(std::wstring_view text, double height
         const bool relative = value && i < text.size() && (text[i] == L'x' || text[i] == L'X');
         if (relative) ++i;
         skipTerminator(text, i);
-        // Values that are not positive leave the height.
-        if (value && *value > 0) format.height = relative ? format.height * *value : *value;
+        // Values that are not positive, or past what a number holds, leave the height.
+        const double h = value && *value > 0 ? (relative ? format.height * *value : *value) : 0;
+        if (h > 0 && std::isfinite(h)) format.height = h;
         break;
       }
       case L'W': {

@@ -266,6 +266,7 @@ TextPainter::StackPlace TextPainter::stackPlace(const TextRun& run) const {
 
 void TextPainter::drawRule(double x0, double x1, double y, double height, const AffineTransform& textFrame,
                            const graphics::Color& color) {
+  if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y)) return;
   graphics::BezierPath path;
   path.moveTo(textFrame.apply(graphics::Point{x0, y}));
   path.lineTo(textFrame.apply(graphics::Point{x1, y}));
@@ -277,7 +278,7 @@ void TextPainter::drawRule(double x0, double x1, double y, double height, const 
 
 void TextPainter::drawRun(const std::wstring& text, const TextRun& run, double scale, double x, double baseline,
                           const AffineTransform& textFrame, const graphics::Color& color) {
-  if (text.empty()) return;
+  if (text.empty() || !std::isfinite(x) || !std::isfinite(baseline)) return;
   const double s = glyphScale(run.height) * scale;
   // Obliqued glyphs lean right: x moves by the tangent of the angle for every unit up.
   const AffineTransform shape{s * run.widthFactor, 0, s * std::tan(run.oblique * std::numbers::pi / 180), s, 0, 0};
@@ -326,6 +327,7 @@ void TextPainter::drawMText(const MText& text, double height, double widthFactor
           const double stop = kTabStop * run.height;
           piece.width = piece.inked = stop * (std::floor(at / stop) + 1) - at;
         }
+        if (!std::isfinite(piece.width)) piece.width = piece.inked = 0;
         if (!target.pieces.empty() && target.pieces.back().run == &run && run.stack == TextRun::Stack::none &&
             !target.pieces.back().text.empty() && !piece.text.empty()) {
           target.pieces.back().text += piece.text;  // one piece a run and line: drawn in one go
@@ -433,7 +435,7 @@ void TextPainter::drawMText(const MText& text, double height, double widthFactor
     box.lineTo(textFrame.apply(graphics::Point{x0 - border, top - frameHeight - border}));
     box.close();
     chargeWork(Work::fillPoint, 5);
-    context_.fillPath(box, *mask);
+    if (std::isfinite(x1 - x0) && std::isfinite(top - frameHeight)) context_.fillPath(box, *mask);
   }
 
   for (const Line& line : lines) {
