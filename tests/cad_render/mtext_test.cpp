@@ -42,8 +42,8 @@ class MultilineTexts : public RenderTest {
   }
 
   std::vector<Word> pageWords() const {
-    const CadhostRun run = runProgram("/usr/bin/pdftotext", {"-raw", "-bbox", path("plot.pdf"), path("words.html")}, "",
-                                         RunOptions{});
+    const CadhostRun run =
+        runProgram("/usr/bin/pdftotext", {"-raw", "-bbox", path("plot.pdf"), path("words.html")}, "", RunOptions{});
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     const foundation::ReadResult html = foundation::readFile(path("words.html"), 1 << 24);
     EXPECT_TRUE(html);
@@ -58,9 +58,8 @@ class MultilineTexts : public RenderTest {
     for (std::size_t at = page.find("<word "); at != std::string::npos; at = page.find("<word ", at + 1)) {
       const std::size_t start = page.find('>', at) + 1, end = page.find("</word>", start);
       if (start == 0 || end == std::string::npos) break;
-      words.push_back({page.substr(start, end - start), number(at, "xMin") * mm,
-                       kSheetHeight - number(at, "yMax") * mm, number(at, "xMax") * mm,
-                       kSheetHeight - number(at, "yMin") * mm});
+      words.push_back({page.substr(start, end - start), number(at, "xMin") * mm, kSheetHeight - number(at, "yMax") * mm,
+                       number(at, "xMax") * mm, kSheetHeight - number(at, "yMin") * mm});
     }
     return words;
   }
@@ -101,8 +100,8 @@ TEST_F(MultilineTexts, KeepEveryWordWhateverCodesStandBetweenThem) {
   std::string coded = textWithin(15, 250, 415, 276);
   std::erase(coded, ' ');
   std::size_t at = 0;
-  for (const char* text : {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india",
-                           "juliett", "kilo", "lima", "mike", "november", "oscar", "\\papa", "{quebec}"}) {
+  for (const char* text : {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india", "juliett",
+                           "kilo", "lima", "mike", "november", "oscar", "\\papa", "{quebec}"}) {
     const std::size_t found = coded.find(text, at);
     EXPECT_NE(found, std::string::npos) << text << " in order in: " << coded;
     if (found != std::string::npos) at = found;

@@ -277,9 +277,8 @@ void setHeights(MText::Columns& columns, std::vector<double> heights, bool leadi
 
 // The R2007 form: an embedded object after the entity's own groups, its column settings in its own codes.
 bool embeddedColumns(const std::vector<Group>& groups, Scanner& s, MText& text) {
-  auto at = std::find_if(groups.begin(), groups.end(), [](const Group& g) {
-    return g.code == 101 && sameWord(trim(g.value), "Embedded Object");
-  });
+  auto at = std::find_if(groups.begin(), groups.end(),
+                         [](const Group& g) { return g.code == 101 && sameWord(trim(g.value), "Embedded Object"); });
   if (at == groups.end()) return false;
   MText::Columns columns;
   std::vector<double> heights;
@@ -294,7 +293,9 @@ bool embeddedColumns(const std::vector<Group>& groups, Scanner& s, MText& text) 
       case 45: columns.gutter = s.real(g); break;
       case 73: columns.autoHeight = s.integer(g) != 0; break;
       case 74: columns.flowReversed = s.integer(g) != 0; break;
-      case 46: if (heights.size() <= kMostColumns) heights.push_back(s.real(g)); break;
+      case 46:
+        if (heights.size() <= kMostColumns) heights.push_back(s.real(g));
+        break;
       default: break;
     }
   }
@@ -388,7 +389,8 @@ std::unique_ptr<Entity> readMText(const std::vector<Group>& groups, const std::v
       }
     }
     switch (g.code) {
-      case 1: case 3: contents += g.value; break;  // 3 carries the leading chunks, 1 the last
+      case 1:
+      case 3: contents += g.value; break;  // 3 carries the leading chunks, 1 the last
       case 7: style = g.value; break;
       case 40: text->textHeight = s.real(g); break;
       case 41: text->width = s.real(g); break;

@@ -109,8 +109,8 @@ TextRun stacked(std::wstring_view value) {
 
 bool sameLook(const TextRun& a, const TextRun& b) {
   return a.height == b.height && a.widthFactor == b.widthFactor && a.aci == b.aci && a.rgb == b.rgb &&
-         a.oblique == b.oblique && a.tracking == b.tracking && a.underline == b.underline &&
-         a.overline == b.overline && a.strikeThrough == b.strikeThrough;
+         a.oblique == b.oblique && a.tracking == b.tracking && a.underline == b.underline && a.overline == b.overline &&
+         a.strikeThrough == b.strikeThrough;
 }
 
 class Paragraphs {
@@ -165,8 +165,7 @@ std::wstring withSpecialCharacters(std::wstring_view text) {
   return out;
 }
 
-std::vector<TextParagraph> mtextParagraphs(std::wstring_view text, double height, double widthFactor,
-                                           double oblique) {
+std::vector<TextParagraph> mtextParagraphs(std::wstring_view text, double height, double widthFactor, double oblique) {
   TextRun start;
   start.height = height;
   start.widthFactor = widthFactor;
@@ -252,8 +251,7 @@ std::vector<TextParagraph> mtextParagraphs(std::wstring_view text, double height
         skipTerminator(text, i);
         if (!index) break;
         // 0 (by block) and 256 (by layer) go back to the entity's own colour.
-        format.aci =
-            *index >= 1 && *index <= 255 ? std::optional<int>(static_cast<int>(*index)) : std::nullopt;
+        format.aci = *index >= 1 && *index <= 255 ? std::optional<int>(static_cast<int>(*index)) : std::nullopt;
         format.rgb.reset();
         break;
       }

@@ -18,13 +18,13 @@ std::wstring withSpecialCharacters(std::wstring_view text);
 
 struct TextRun {
   enum class Stack { none, bar, diagonal, tolerance };  // a\S…/…; (a bar), …#…; (a slash), …^…; (no line)
-  std::wstring text{};  // a stacked run: its upper part
+  std::wstring text{};                                  // a stacked run: its upper part
   double height = 0;  // drawing units
   double widthFactor = 1;
   std::optional<int> aci{};            // a colour code; none: the entity's colour
   std::optional<std::uint32_t> rgb{};  // 0xRRGGBB
-  double oblique = 0;                // degrees, the glyphs leaning right
-  double tracking = 1;               // the characters' advances are multiplied by this
+  double oblique = 0;                  // degrees, the glyphs leaning right
+  double tracking = 1;                 // the characters' advances are multiplied by this
   bool underline = false, overline = false, strikeThrough = false;
   Stack stack = Stack::none;
   std::wstring below{};  // a stacked run's lower part

@@ -135,9 +135,9 @@ constexpr double kRuleWidth = 0.06;
 
 struct Piece {
   const TextRun* run;
-  std::wstring text;   // empty for a tab
+  std::wstring text;  // empty for a tab
   double x = 0, width = 0;
-  double inked = 0;    // without the blanks at its end
+  double inked = 0;  // without the blanks at its end
 };
 
 struct Line {
@@ -283,26 +283,26 @@ void TextPainter::drawRun(const std::wstring& text, const TextRun& run, double s
   // Obliqued glyphs lean right: x moves by the tangent of the angle for every unit up.
   const AffineTransform shape{s * run.widthFactor, 0, s * std::tan(run.oblique * std::numbers::pi / 180), s, 0, 0};
   if (run.tracking == 1) {
-    drawGlyphs(foundation::utf8FromWideLossy(text), then(then(shape, AffineTransform::translation(x, baseline)), textFrame),
-               color);
+    drawGlyphs(foundation::utf8FromWideLossy(text),
+               then(then(shape, AffineTransform::translation(x, baseline)), textFrame), color);
     return;
   }
   // Tracked: each character where the stretched advances before it put it.
   for (wchar_t c : text) {
     const std::wstring one(1, c);
-    drawGlyphs(foundation::utf8FromWideLossy(one), then(then(shape, AffineTransform::translation(x, baseline)), textFrame),
-               color);
+    drawGlyphs(foundation::utf8FromWideLossy(one),
+               then(then(shape, AffineTransform::translation(x, baseline)), textFrame), color);
     x += runAdvance(one, run) * scale;
   }
 }
 
 void TextPainter::drawMText(const MText& text, double height, double widthFactor, double oblique,
                             const AffineTransform& toSheet,
-                            const std::function<graphics::Color(const TextRun&)>& colorOf,
-                            const std::wstring* contents, const graphics::Color* mask) {
+                            const std::function<graphics::Color(const TextRun&)>& colorOf, const std::wstring* contents,
+                            const graphics::Color* mask) {
   if (!(height > 0) || !std::isfinite(height)) return;
-  const std::vector<TextParagraph> paragraphs = mtextParagraphs(
-      contents != nullptr ? *contents : text.contents, height, widthFactor > 0 ? widthFactor : 1, oblique);
+  const std::vector<TextParagraph> paragraphs = mtextParagraphs(contents != nullptr ? *contents : text.contents, height,
+                                                                widthFactor > 0 ? widthFactor : 1, oblique);
   const MText::Columns& columns = text.columns;
   const bool columned = columns.type != MText::ColumnType::none;
   const double referenceWidth = text.width > 0 && std::isfinite(text.width) ? text.width : 0;
@@ -370,7 +370,7 @@ void TextPainter::drawMText(const MText& text, double height, double widthFactor
     const double h = given > 0 ? given : text.definedHeight;
     return h > 0 && std::isfinite(h) ? h : 0.0;
   };
-  const int mostColumns = !columned                               ? 1
+  const int mostColumns = !columned                                  ? 1
                           : columns.type == MText::ColumnType::fixed ? std::max(1, std::min(columns.count, 1000))
                                                                      : 1000;
   int column = 0;
