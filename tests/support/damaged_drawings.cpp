@@ -112,6 +112,21 @@ std::vector<DamagedDrawing> damagedDrawings(const std::string& samplesFolder) {
   const std::string withoutEof = sample.substr(0, lineStart(sample, sample.rfind("\nEOF") - 1));
   kinds.push_back({"without-eof", withoutEof, true,
                    "line " + std::to_string(lines(withoutEof)) + ": the file ends after the OBJECTS section without EOF"});
+
+  // Structure slips of careless writers, each in a copy of one drawing, and a binary drawing cut short
+  // (written by tests/cad_db/data/generate_binary_and_damaged.py).
+  const auto fixture = [](const std::string& name) { return readSample(std::string(QUODL_DXF_FIXTURES_DIR) + "/" + name); };
+  const std::string noStart = ": the file's HEADER section had no start; it was read as if it had one";
+  kinds.push_back({"header-without-start", fixture("slip-header-without-start.dxf"), true, "line 1" + noStart});
+  kinds.push_back({"header-without-start-or-name", fixture("slip-header-without-start-or-name.dxf"), true,
+                   "line 1" + noStart});
+  kinds.push_back({"section-without-name", fixture("slip-section-without-name.dxf"), true,
+                   "line 1123: a section had no name; it was read as the TABLES section its content is"});
+  kinds.push_back({"block-records-outside-table", fixture("slip-block-records-outside-table.dxf"), true,
+                   "line 1693: the file's BLOCK_RECORD table had no start; it was read as if it had one"});
+  const std::string binary = fixture("twin-r2000-binary.dxf");
+  kinds.push_back({"binary-cut", binary.substr(0, 20000), false,
+                   "byte 19998: the file ends inside the value of group code 47 (8 bytes, 2 left)"});
   return kinds;
 }
 

@@ -106,6 +106,7 @@ class Loader {
   void warn(std::size_t line, const std::string& message);
   bool readHeader();
   bool readTables();
+  void linkLayerLinetypes();  // tables.cpp
   bool readBlocks();
   bool readEntitiesSection();
   bool readObjects();
@@ -194,6 +195,7 @@ class Loader {
   std::vector<ReferenceRecord> references_;
   std::vector<ReferenceRecord> dimensions_;  // a dimension and the name of its block
   std::unordered_map<std::wstring, ObjectId> linetypesByName_;  // folded name → linetype
+  std::vector<std::pair<ObjectId, std::wstring>> layersAwaitingLinetype_;  // layer, folded linetype name
   std::vector<LayoutRecord> layouts_;
   std::vector<DictionaryRecord> dictionaries_;
   std::vector<std::pair<std::string, std::string>> header_;            // raw name, raw value
