@@ -80,11 +80,11 @@ bool BinaryTokens::next(int& code, std::string_view& value, std::size_t& offset,
   }
   code = static_cast<int>(codeBytes == 1 ? littleEndian(data + pos_, 1) : littleEndian(data + pos_ + codeBytes - 2, 2));
   pos_ += codeBytes;
-  offset = pos_;
   const Stored stored = storedAs(code);
   if (stored == Stored::kString) {
     const void* end = std::memchr(data + pos_, '\0', size - pos_);
     if (end == nullptr) {
+      offset = pos_;
       damage = "the file ends inside the text of group code " + std::to_string(code) + " (it has no end)";
       return false;
     }
@@ -96,6 +96,7 @@ bool BinaryTokens::next(int& code, std::string_view& value, std::size_t& offset,
   std::size_t total = fixed;
   if (stored == Stored::kChunk && size - pos_ >= 1) total += static_cast<unsigned char>(data[pos_]);
   if (size - pos_ < total) {
+    offset = pos_;
     damage = "the file ends inside the value of group code " + std::to_string(code) + " (" + std::to_string(total) +
              " bytes, " + std::to_string(size - pos_) + " left)";
     return false;

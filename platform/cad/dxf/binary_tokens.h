@@ -23,9 +23,10 @@ class BinaryTokens {
   BinaryTokens(const BinaryTokens&) = delete;
   BinaryTokens& operator=(const BinaryTokens&) = delete;
 
-  // The next pair: its code, its value's text and the offset of the value's first byte. A string lies in the
-  // file's bytes; a number, a flag or a binary chunk is written out here and stays until this is destroyed.
-  // False at the end of the bytes, and for damage, which `damage` then describes (at `offset`).
+  // The next pair: its code, its value's text and the offset of its first byte. A string lies in the file's
+  // bytes; a number, a flag or a binary chunk is written out here and stays until this is destroyed. False at
+  // the end of the bytes, and for damage, which `damage` then describes, `offset` giving where the damaged
+  // code or value starts.
   bool next(int& code, std::string_view& value, std::size_t& offset, std::string& damage);
   std::size_t position() const { return pos_; }  // bytes read
 

@@ -307,7 +307,7 @@ Scanner::Scanner(std::string_view text) : text_(text) {
 Scanner::~Scanner() = default;
 
 std::string Scanner::where(std::size_t line) const {
-  return (binary_ ? "byte " : "line ") + std::to_string(line);
+  return binary_ ? "byte " + std::to_string(line / 2) : "line " + std::to_string(line);
 }
 
 bool Scanner::nextBinaryPair(Group& group) {
@@ -315,16 +315,16 @@ bool Scanner::nextBinaryPair(Group& group) {
   std::size_t offset = 0;
   const bool read = binary_->next(group.code, group.value, offset, damage);
   pos_ = binary_->position();
-  line_ = read ? offset : pos_;
+  line_ = 2 * (read ? offset : pos_);
   if (!read) {
-    if (!damage.empty()) fail(offset, damage);
+    if (!damage.empty()) fail(2 * offset, damage);
     return false;
   }
+  group.line = line_;
   if (group.code > kLastCode) {
-    fail(offset - 1, "group code " + std::to_string(group.code) + " is not a DXF group code");
+    fail(group.line, "group code " + std::to_string(group.code) + " is not a DXF group code");
     return false;
   }
-  group.line = offset - 1;
   // A number written out lies apart from the file's bytes: it is read without looking past its end.
   if (valueKind(group.code) == ValueKind::kReal) {
     group.kind = ValueKind::kReal;

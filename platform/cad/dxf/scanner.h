@@ -29,7 +29,7 @@ struct Group {
   ValueKind kind = ValueKind::kText;  // its code's, once the pair is scanned and its value checked
   std::string_view value;             // the value line without its line ending
   std::size_t line = 0;               // 1-based line of the group code; the value is on the next line. In
-                                      // binary DXF the offset of the code's last byte: the value is next.
+                                      // binary DXF twice the pair's offset, so that both lines are its place.
   // A numeric code's value, read once as the pair is scanned.
   double real = 0;
   long long integer = 0;
@@ -82,7 +82,7 @@ class Scanner {
   void fail(std::size_t line, const std::string& message);
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
-  std::size_t linesRead() const { return line_; }  // in binary DXF, the offset reached
+  std::size_t linesRead() const { return line_; }  // in binary DXF, twice the offset reached
   // Where a line (or, in binary DXF, a byte) of the file is, for a message: "line 12", "byte 3140".
   std::string where(std::size_t line) const;
   std::size_t position() const { return pos_; }  // bytes of the text scanned
