@@ -223,6 +223,10 @@ bool Loader::run() {
       if (!readSection(section, g.line)) break;
       continue;
     }
+    if (g.code == 0 && sameWord(word, "ENDSEC")) {
+      warn(g.line, "an ENDSEC closed no section; it was skipped");  // a section's end written twice
+      continue;
+    }
     // A section whose start was lost, found by its name (2 HEADER) or by what it holds (9 $ACADVER, 0 TABLE).
     const char* section = g.code == 2 ? ownSection(word) : sectionOpenedBy(g);
     if (section == nullptr) {
