@@ -166,9 +166,12 @@ TEST(DxfBinary, ValuesOfEachWidthAndDamageNamedByOffset) {
 }
 
 TEST(DxfBinary, CutAnywhereGivesAnErrorAtItsOffsetNeverMore) {
-  for (const auto& [name, stride] : {std::pair{"twin-r12-binary.dxf", 5}, std::pair{"twin-r2000-binary.dxf", 11}}) {
-    const std::string bytes = readFile(dataPath(name));
-    ASSERT_GT(bytes.size(), 10000u);
+  // Strides prime to the values' widths, so that the cuts fall at every place within a value of each kind.
+  const std::string line = oneLine().bytes;
+  for (const auto& [name, stride] : {std::pair{"", 1}, std::pair{"twin-r12-binary.dxf", 13},
+                                     std::pair{"twin-r2000-binary.dxf", 29}}) {
+    const std::string bytes = *name == 0 ? line : readFile(dataPath(name));
+    ASSERT_GT(bytes.size(), 100u);
     for (std::size_t cut = 22; cut < bytes.size(); cut += stride) {
       SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(cut));
       // A copy of just the bytes kept, without a string's NUL after them, so that reading past them is caught.
@@ -176,7 +179,7 @@ TEST(DxfBinary, CutAnywhereGivesAnErrorAtItsOffsetNeverMore) {
       std::memcpy(kept.get(), bytes.data(), cut);
       auto read = readDxfText(std::string_view(kept.get(), cut));
       if (read.database) {
-        // Only an R12 drawing cut after its last section but before EOF is complete enough to open.
+        // Only a drawing without objects cut after its last section but before EOF is complete enough to open.
         ASSERT_EQ(read.warnings.size(), 1u);
         EXPECT_NE(read.warnings[0].find("without EOF"), std::string::npos) << read.warnings[0];
         continue;
