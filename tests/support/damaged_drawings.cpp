@@ -87,6 +87,8 @@ std::vector<DamagedDrawing> damagedDrawings(const std::string& samplesFolder) {
        "binary DWG files are not supported; save the drawing as DXF"},
       {"section-ended-twice", entities("0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n"), true,
        "line 17: an ENDSEC closed no section; it was skipped"},
+      {"entities-without-name", "0\nSECTION\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n", true,
+       "line 1: a section had no name; it was read as the ENTITIES section its content is"},
       {"unknown-section", "0\nSECTION\n2\nENTITIEZ\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n", true,
        "line 1: section \"ENTITIEZ\" is not a DXF section; it was skipped"},
       {"undefined-block", entities("0\nINSERT\n2\nA1\\U+56FE\\U+6846\n10\n0\n20\n0\n"), true,

@@ -212,8 +212,9 @@ bool Loader::run() {
         if (!readSection(trim(name.value), g.line)) break;
         continue;
       }
-      // A section without its name: what it holds tells which it is.
+      // A section without its name: what it holds tells which it is; records of no other section are entities.
       const char* section = sectionOpenedBy(name);
+      if (section == nullptr && name.code == 0 && !sameWord(trim(name.value), "ENDSEC")) section = "ENTITIES";
       if (section == nullptr) {
         scanner_.fail(name.line, "expected the section's name (group code 2) after SECTION");
         break;
