@@ -52,7 +52,7 @@ constexpr std::size_t kLongestNumber = 32;  // a double's shortest exact form, o
 }  // namespace
 
 BinaryTokens::BinaryTokens(std::string_view bytes) : bytes_(bytes), pos_(kBinarySentinelSize) {
-  // The first pair is 0 SECTION: a one-byte code leaves the value at once, a two-byte code puts a NUL first.
+  // The first pair is 0 SECTION: after a one-byte code 0 comes the value's "S", after a two-byte one a second NUL.
   wideCodes_ = bytes.size() > pos_ + 1 && bytes[pos_] == '\0' && bytes[pos_ + 1] == '\0';
 }
 
