@@ -110,7 +110,8 @@ TEST(DxfBinary, ReadsAsItsAsciiTwin) {
     // The same warnings, each placed by byte instead of line.
     ASSERT_EQ(binary.warnings.size(), ascii.warnings.size());
     for (std::size_t i = 0; i < ascii.warnings.size(); ++i) {
-      EXPECT_EQ(binary.warnings[i].substr(binary.warnings[i].find(':')), ascii.warnings[i].substr(ascii.warnings[i].find(':')));
+      EXPECT_EQ(binary.warnings[i].substr(binary.warnings[i].find(':')),
+                ascii.warnings[i].substr(ascii.warnings[i].find(':')));
       EXPECT_EQ(binary.warnings[i].rfind("byte ", 0), 0u);
     }
     // Doubles arrive exactly as stored, and names in the file's code page decode as in the ASCII file.
@@ -135,10 +136,12 @@ TEST(DxfBinary, ValuesOfEachWidthAndDamageNamedByOffset) {
   struct Case {
     const char* name;
     std::string bytes;
-    std::string error;
+    std::string said;  // the error, or the one warning of a drawing that opens
   };
   Binary farCode = oneLine();
-  farCode.bytes.insert(68, std::string("\x88\x13" "x\0", 4));  // code 5000 before the line's 20
+  farCode.bytes.insert(68, std::string("\x88\x13"
+                                       "x\0",
+                                       4));  // code 5000 before the line's 20
   Binary notFinite;
   notFinite.text(0, "SECTION").text(2, "ENTITIES").text(0, "LINE").real(10, std::numeric_limits<double>::infinity());
   const Case cases[] = {
@@ -158,9 +161,9 @@ TEST(DxfBinary, ValuesOfEachWidthAndDamageNamedByOffset) {
     SCOPED_TRACE(c.name);
     auto read = readDxfText(c.bytes);
     if (read.database) {
-      EXPECT_EQ(read.warnings, std::vector<std::string>{c.error});
+      EXPECT_EQ(read.warnings, std::vector<std::string>{c.said});
     } else {
-      EXPECT_EQ(read.error, c.error);
+      EXPECT_EQ(read.error, c.said);
     }
   }
 }
@@ -168,8 +171,8 @@ TEST(DxfBinary, ValuesOfEachWidthAndDamageNamedByOffset) {
 TEST(DxfBinary, CutAnywhereGivesAnErrorAtItsOffsetNeverMore) {
   // Strides prime to the values' widths, so that the cuts fall at every place within a value of each kind.
   const std::string line = oneLine().bytes;
-  for (const auto& [name, stride] : {std::pair{"", 1}, std::pair{"twin-r12-binary.dxf", 13},
-                                     std::pair{"twin-r2000-binary.dxf", 29}}) {
+  for (const auto& [name, stride] :
+       {std::pair{"", 1}, std::pair{"twin-r12-binary.dxf", 13}, std::pair{"twin-r2000-binary.dxf", 29}}) {
     const std::string bytes = *name == 0 ? line : readFile(dataPath(name));
     ASSERT_GT(bytes.size(), 100u);
     for (std::size_t cut = 22; cut < bytes.size(); cut += stride) {

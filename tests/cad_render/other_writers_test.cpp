@@ -35,8 +35,8 @@ class OtherWriters : public rendertest::RenderTest {
 };
 
 TEST_F(OtherWriters, BinaryDrawingsPlotTheInkOfTheirAsciiTwins) {
-  for (const auto& [drawing, layout] : {std::pair{"twin-r12", L"Model"}, std::pair{"twin-r2000", L"Model"},
-                                        std::pair{"twin-r2000", L"Layout1"}}) {
+  for (const auto& [drawing, layout] :
+       {std::pair{"twin-r12", L"Model"}, std::pair{"twin-r2000", L"Model"}, std::pair{"twin-r2000", L"Layout1"}}) {
     SCOPED_TRACE(std::string(drawing) + " " + foundation::utf8FromWideLossy(layout));
     const rendertest::Raster ascii = plotted(std::string(drawing) + ".dxf", layout);
     const rendertest::Raster binary = plotted(std::string(drawing) + "-binary.dxf", layout);
@@ -52,9 +52,9 @@ TEST_F(OtherWriters, MendedDrawingsPlotAsTheDrawingWritten) {
   const rendertest::Raster original = plotted("slip-none.dxf", L"Model");
   ASSERT_FALSE(original.empty());
   EXPECT_GT(ink(original), 500);
-  for (const char* slip : {"slip-header-without-start.dxf", "slip-header-without-start-or-name.dxf",
-                           "slip-section-without-name.dxf", "slip-block-records-outside-table.dxf",
-                           "slip-tables-reversed.dxf"}) {
+  for (const char* slip :
+       {"slip-header-without-start.dxf", "slip-header-without-start-or-name.dxf", "slip-section-without-name.dxf",
+        "slip-block-records-outside-table.dxf", "slip-tables-reversed.dxf"}) {
     SCOPED_TRACE(slip);
     const rendertest::Raster mended = plotted(slip, L"Model");
     ASSERT_EQ(mended.rgb.size(), original.rgb.size());

@@ -13,8 +13,7 @@ namespace cad::dxf {
 // Binary DXF opens with a 22-byte sentinel: the writer's 7-character name, " Binary DXF", CR LF, SUB, NUL.
 constexpr std::size_t kBinarySentinelSize = 22;
 inline bool isBinaryDxf(std::string_view bytes) {
-  return bytes.size() >= kBinarySentinelSize &&
-         bytes.substr(7, 15) == std::string_view(" Binary DXF\r\n\x1a\0", 15);
+  return bytes.size() >= kBinarySentinelSize && bytes.substr(7, 15) == std::string_view(" Binary DXF\r\n\x1a\0", 15);
 }
 
 class BinaryTokens {
