@@ -119,7 +119,9 @@ std::vector<DamagedDrawing> damagedDrawings(const std::string& samplesFolder) {
 
   // Structure slips of careless writers, each in a copy of one drawing, and a binary drawing cut short
   // (written by tests/cad_db/data/generate_binary_and_damaged.py).
-  const auto fixture = [](const std::string& name) { return readSample(std::string(QUODL_DXF_FIXTURES_DIR) + "/" + name); };
+  const auto fixture = [](const std::string& name) {
+    return readSample(std::string(QUODL_DXF_FIXTURES_DIR) + "/" + name);
+  };
   const std::string noStart = ": the file's HEADER section had no start; it was read as if it had one";
   kinds.push_back({"header-without-start", fixture("slip-header-without-start.dxf"), true, "line 1" + noStart});
   kinds.push_back({"header-without-start-or-name", fixture("slip-header-without-start-or-name.dxf"), true,

@@ -358,8 +358,8 @@ void Loader::resolveReferences() {
     return std::to_string(count) + (count == 1 ? " block reference" : " block references");
   };
   if (undefined.count > 0) {
-    warnings_.push_back(references(undefined.count) + " to undefined blocks (the first, to " +
-                        quoted(undefined.name) + ", on " + scanner_.where(undefined.line) + ")");
+    warnings_.push_back(references(undefined.count) + " to undefined blocks (the first, to " + quoted(undefined.name) +
+                        ", on " + scanner_.where(undefined.line) + ")");
   }
   if (modelSpace.count > 0) {
     warnings_.push_back(references(modelSpace.count) + " to the model space block (the first on " +

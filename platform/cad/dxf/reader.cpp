@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <new>
 
+#include "binary_tokens.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
-#include "binary_tokens.h"
 #include "loader.h"
 
 namespace cad {
@@ -168,7 +168,7 @@ Loader::Loader(std::string_view text, foundation::FileBytes* bytes)
 
 namespace {
 
-constexpr const char* kSections[] = {"HEADER",  "CLASSES", "TABLES",         "BLOCKS",
+constexpr const char* kSections[] = {"HEADER",   "CLASSES", "TABLES",         "BLOCKS",
                                      "ENTITIES", "OBJECTS", "THUMBNAILIMAGE", "ACDSDATA"};
 
 // The format's name for a section named this way; null for none of its own.
