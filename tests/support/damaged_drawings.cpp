@@ -89,6 +89,15 @@ std::vector<DamagedDrawing> damagedDrawings(const std::string& samplesFolder) {
        "line 17: an ENDSEC closed no section; it was skipped"},
       {"entities-without-name", "0\nSECTION\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n", true,
        "line 1: a section had no name; it was read as the ENTITIES section its content is"},
+      {"header-without-end", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n" + entities(""), true,
+       "line 9: the file's HEADER section had no end; it was read as if it had one"},
+      {"entities-without-end", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n0\nEOF\n", true,
+       "line 15: the file's ENTITIES section had no end; it was read as if it had one"},
+      // Lines 1-18 open block B and draw its line; block C starts on line 19.
+      {"block-without-end",
+       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n0\nBLOCK\n2\nC\n0\nENDBLK\n"
+       "0\nENDSEC\n" + entities("0\nINSERT\n2\nB\n"),
+       true, "line 19: block \"B\" had no end; it was read as if it had one"},
       {"unknown-section", "0\nSECTION\n2\nENTITIEZ\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n", true,
        "line 1: section \"ENTITIEZ\" is not a DXF section; it was skipped"},
       {"undefined-block", entities("0\nINSERT\n2\nA1\\U+56FE\\U+6846\n10\n0\n20\n0\n"), true,

@@ -112,6 +112,9 @@ class Loader {
   bool readObjects();
   void collect(Record& record, const Group& typeGroup);
   void failUnterminated(std::string_view what, std::string_view expected);
+  // Whether `g` starts the next section or ends the file, closing `section` whose ENDSEC was lost (said in a
+  // warning; `g` is read again).
+  bool nextSectionStarts(const Group& g, std::string_view section);
 
   // Tables (tables.cpp)
   void readLayer(const Record& record);

@@ -325,6 +325,15 @@ void Loader::warn(std::size_t line, const std::string& message) {
   warnings_.push_back(scanner_.where(line) + ": " + message);
 }
 
+// A section whose ENDSEC was lost ends where the next section, or the file, starts: `g` is read again there.
+bool Loader::nextSectionStarts(const Group& g, std::string_view section) {
+  const std::string_view type = trim(g.value);
+  if (g.code != 0 || !(sameWord(type, "SECTION") || sameWord(type, "EOF"))) return false;
+  warn(g.line, "the file's " + std::string(section) + " section had no end; it was read as if it had one");
+  scanner_.pushBack(g);
+  return true;
+}
+
 void Loader::failUnterminated(std::string_view what, std::string_view expected) {
   if (scanner_.failed()) return;
   scanner_.fail(scanner_.linesRead(), "the file ends inside " + std::string(what) + " (no " + std::string(expected) + ")");
@@ -361,6 +370,7 @@ bool Loader::readHeader() {
   while (scanner_.next(g)) {
     if (g.code == 0) {
       if ((closed = sameWord(trim(g.value), "ENDSEC"))) break;
+      if ((closed = nextSectionStarts(g, "HEADER"))) break;
       scanner_.fail(g.line, "expected ENDSEC to close the HEADER section, found " + quoted(trim(g.value)));
       return false;
     }
@@ -391,6 +401,7 @@ bool Loader::readEntitiesSection() {
   Group terminator;
   if (!readEntityList({}, terminator)) return false;
   if (terminator.code == 0 && sameWord(trim(terminator.value), "ENDSEC")) return true;
+  if (terminator.code == 0 && nextSectionStarts(terminator, "ENTITIES")) return true;
   if (terminator.code == 0) {
     scanner_.fail(terminator.line, "the ENTITIES section has no ENDSEC before " + quoted(trim(terminator.value)));
   } else {

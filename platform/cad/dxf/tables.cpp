@@ -277,6 +277,13 @@ bool Loader::readBlock(const Record& header) {
     collect(follower_, terminator);
     return true;
   }
+  // The next block, or the section's end, closes a block whose ENDBLK was lost.
+  const std::string_view next = trim(terminator.value);
+  if (terminator.code == 0 && (sameWord(next, "BLOCK") || sameWord(next, "ENDSEC"))) {
+    warn(terminator.line, "block " + quoted(canonical) + " had no end; it was read as if it had one");
+    scanner_.pushBack(terminator);
+    return true;
+  }
   if (terminator.code == 0) {
     scanner_.fail(terminator.line,
                   "block " + quoted(canonical) + " has no ENDBLK before " + quoted(trim(terminator.value)));
