@@ -4,8 +4,8 @@
 // On success the layouts are bound to their blocks, viewports are numbered and the current layout follows
 // $TILEMODE; kinds the database does not hold (ellipses, splines, dimensions, …) are skipped. Damage the
 // drawing can be read past (a missing EOF after complete sections, a section the format does not have, a
-// section or table whose start, name or end was lost, references to blocks that cannot be drawn) is kept in
-// the warnings, each saying what was mended.
+// section or table whose start, name or end was lost, a block without its end, references to blocks that
+// cannot be drawn) is kept in the warnings, each saying what was mended.
 
 #include <memory>
 #include <string>
