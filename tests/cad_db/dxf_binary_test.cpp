@@ -99,8 +99,10 @@ Binary oneLine() {
 }  // namespace
 
 TEST(DxfBinary, ReadsAsItsAsciiTwin) {
-  // The twins' model spaces: R12 with blocks, polylines and extended data; R2000 adds the later kinds.
-  for (const auto& [name, modelEntities] : {std::pair{"twin-r12", 8u}, std::pair{"twin-r2000", 14u}}) {
+  // The twins' model spaces: R12 with blocks, polylines and extended data; R2000 adds the later kinds, R2018
+  // writes its strings in UTF-8.
+  for (const auto& [name, modelEntities] :
+       {std::pair{"twin-r12", 8u}, std::pair{"twin-r2000", 14u}, std::pair{"twin-r2018", 14u}}) {
     SCOPED_TRACE(name);
     auto ascii = load(dataPath(std::string(name) + ".dxf"));
     auto binary = load(dataPath(std::string(name) + "-binary.dxf"));

@@ -35,8 +35,8 @@ class OtherWriters : public rendertest::RenderTest {
 };
 
 TEST_F(OtherWriters, BinaryDrawingsPlotTheInkOfTheirAsciiTwins) {
-  for (const auto& [drawing, layout] :
-       {std::pair{"twin-r12", L"Model"}, std::pair{"twin-r2000", L"Model"}, std::pair{"twin-r2000", L"Layout1"}}) {
+  for (const auto& [drawing, layout] : {std::pair{"twin-r12", L"Model"}, std::pair{"twin-r2000", L"Model"},
+                                        std::pair{"twin-r2000", L"Layout1"}, std::pair{"twin-r2018", L"Layout1"}}) {
     SCOPED_TRACE(std::string(drawing) + " " + foundation::utf8FromWideLossy(layout));
     const rendertest::Raster ascii = plotted(std::string(drawing) + ".dxf", layout);
     const rendertest::Raster binary = plotted(std::string(drawing) + "-binary.dxf", layout);

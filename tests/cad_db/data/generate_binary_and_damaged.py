@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes drawings as other programs write them (run with /usr/bin/python3; needs python3-ezdxf): the same
-drawing as binary and ASCII DXF, R12 and R2000, and ASCII drawings with the structure slips of careless
+drawing as binary and ASCII DXF, R12, R2000 and R2018, and ASCII drawings with the structure slips of careless
 writers, made by editing ezdxf's output.
 
 The same ezdxf writes the same bytes on every run: dates, GUIDs and ezdxf's own marks are fixed, and the
@@ -137,4 +137,5 @@ def damaged():
 if __name__ == "__main__":
     twins("R12")
     twins("R2000")
+    twins("R2018")  # strings in UTF-8
     damaged()
