@@ -1,10 +1,11 @@
 #pragma once
-// Reads an ASCII DXF drawing (R12, R2000 to R2018) into a database. Files are recognised by content: a DWG
-// or binary DXF is refused with a clear message, damaged text with an error naming its line. On success
-// the layouts are bound to their blocks, viewports are numbered and the current layout follows $TILEMODE;
-// kinds the database does not hold (ellipses, splines, dimensions, …) are skipped. Damage the drawing can
-// be read past (a missing EOF after complete sections, a section the format does not have, references to
-// blocks that cannot be drawn) is kept in the warnings.
+// Reads an ASCII or binary DXF drawing (R12, R2000 to R2018) into a database. Files are recognised by content:
+// a DWG is refused with a clear message, damaged text with an error naming its line (its byte, in binary DXF).
+// On success the layouts are bound to their blocks, viewports are numbered and the current layout follows
+// $TILEMODE; kinds the database does not hold (ellipses, splines, dimensions, …) are skipped. Damage the
+// drawing can be read past (a missing EOF after complete sections, a section the format does not have, a
+// section or table whose start, name or end was lost, a block without its end, references to blocks that
+// cannot be drawn) is kept in the warnings, each saying what was mended.
 
 #include <memory>
 #include <string>

@@ -85,6 +85,19 @@ std::vector<DamagedDrawing> damagedDrawings(const std::string& samplesFolder) {
       {"empty", "", false, "the file is empty"},
       {"dwg", std::string("AC1032\0\0\0\x1f\x8b", 11), false,
        "binary DWG files are not supported; save the drawing as DXF"},
+      {"section-ended-twice", entities("0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n"), true,
+       "line 17: an ENDSEC closed no section; it was skipped"},
+      {"entities-without-name", "0\nSECTION\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n", true,
+       "line 1: a section had no name; it was read as the ENTITIES section its content is"},
+      {"header-without-end", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n" + entities(""), true,
+       "line 9: the file's HEADER section had no end; it was read as if it had one"},
+      {"entities-without-end", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n0\nEOF\n", true,
+       "line 15: the file's ENTITIES section had no end; it was read as if it had one"},
+      // Lines 1-18 open block B and draw its line; block C starts on line 19.
+      {"block-without-end",
+       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n0\nBLOCK\n2\nC\n0\nENDBLK\n"
+       "0\nENDSEC\n" + entities("0\nINSERT\n2\nB\n"),
+       true, "line 19: block \"B\" had no end; it was read as if it had one"},
       {"unknown-section", "0\nSECTION\n2\nENTITIEZ\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n", true,
        "line 1: section \"ENTITIEZ\" is not a DXF section; it was skipped"},
       {"undefined-block", entities("0\nINSERT\n2\nA1\\U+56FE\\U+6846\n10\n0\n20\n0\n"), true,
@@ -112,6 +125,23 @@ std::vector<DamagedDrawing> damagedDrawings(const std::string& samplesFolder) {
   const std::string withoutEof = sample.substr(0, lineStart(sample, sample.rfind("\nEOF") - 1));
   kinds.push_back({"without-eof", withoutEof, true,
                    "line " + std::to_string(lines(withoutEof)) + ": the file ends after the OBJECTS section without EOF"});
+
+  // Structure slips of careless writers, each in a copy of one drawing, and a binary drawing cut short
+  // (written by tests/cad_db/data/generate_binary_and_damaged.py).
+  const auto fixture = [](const std::string& name) {
+    return readSample(std::string(QUODL_DXF_FIXTURES_DIR) + "/" + name);
+  };
+  const std::string noStart = ": the file's HEADER section had no start; it was read as if it had one";
+  kinds.push_back({"header-without-start", fixture("slip-header-without-start.dxf"), true, "line 1" + noStart});
+  kinds.push_back({"header-without-start-or-name", fixture("slip-header-without-start-or-name.dxf"), true,
+                   "line 1" + noStart});
+  kinds.push_back({"section-without-name", fixture("slip-section-without-name.dxf"), true,
+                   "line 1123: a section had no name; it was read as the TABLES section its content is"});
+  kinds.push_back({"block-records-outside-table", fixture("slip-block-records-outside-table.dxf"), true,
+                   "line 1693: the file's BLOCK_RECORD table had no start; it was read as if it had one"});
+  const std::string binary = fixture("twin-r2000-binary.dxf");
+  kinds.push_back({"binary-cut", binary.substr(0, 20000), false,
+                   "byte 19998: the file ends inside the value of group code 47 (8 bytes, 2 left)"});
   return kinds;
 }
 

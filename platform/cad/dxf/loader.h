@@ -106,11 +106,15 @@ class Loader {
   void warn(std::size_t line, const std::string& message);
   bool readHeader();
   bool readTables();
+  void linkLayerLinetypes();  // tables.cpp
   bool readBlocks();
   bool readEntitiesSection();
   bool readObjects();
   void collect(Record& record, const Group& typeGroup);
   void failUnterminated(std::string_view what, std::string_view expected);
+  // Whether `g` starts the next section or ends the file, closing `section` whose ENDSEC was lost (said in a
+  // warning; `g` is read again).
+  bool nextSectionStarts(const Group& g, std::string_view section);
 
   // Tables (tables.cpp)
   void readLayer(const Record& record);
@@ -194,6 +198,7 @@ class Loader {
   std::vector<ReferenceRecord> references_;
   std::vector<ReferenceRecord> dimensions_;  // a dimension and the name of its block
   std::unordered_map<std::wstring, ObjectId> linetypesByName_;  // folded name → linetype
+  std::vector<std::pair<ObjectId, std::wstring>> layersAwaitingLinetype_;  // layer, folded linetype name
   std::vector<LayoutRecord> layouts_;
   std::vector<DictionaryRecord> dictionaries_;
   std::vector<std::pair<std::string, std::string>> header_;            // raw name, raw value

@@ -358,16 +358,16 @@ void Loader::resolveReferences() {
     return std::to_string(count) + (count == 1 ? " block reference" : " block references");
   };
   if (undefined.count > 0) {
-    warnings_.push_back(references(undefined.count) + " to undefined blocks (the first, to " +
-                        quoted(undefined.name) + ", on line " + std::to_string(undefined.line) + ")");
+    warnings_.push_back(references(undefined.count) + " to undefined blocks (the first, to " + quoted(undefined.name) +
+                        ", on " + scanner_.where(undefined.line) + ")");
   }
   if (modelSpace.count > 0) {
-    warnings_.push_back(references(modelSpace.count) + " to the model space block (the first on line " +
-                        std::to_string(modelSpace.line) + ")");
+    warnings_.push_back(references(modelSpace.count) + " to the model space block (the first on " +
+                        scanner_.where(modelSpace.line) + ")");
   }
   if (zeroScale.count > 0) {
-    warnings_.push_back(references(zeroScale.count) + " with a zero scale (the first on line " +
-                        std::to_string(zeroScale.line) + ")");
+    warnings_.push_back(references(zeroScale.count) + " with a zero scale (the first on " +
+                        scanner_.where(zeroScale.line) + ")");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <new>
 
+#include "binary_tokens.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "loader.h"
@@ -58,10 +59,6 @@ std::string refusal(std::string_view text) {
     for (char c : text.substr(2, 4)) version = version && ((c >= '0' && c <= '9') || c == '.');
     if (version) return std::string(kDwgRefusal);
   }
-  // Binary DXF opens with a 22-byte sentinel: the writer's 7-character name, " Binary DXF", CR LF, SUB, NUL.
-  if (text.size() >= 22 && text.substr(7, 15) == std::string_view(" Binary DXF\r\n\x1a\0", 15)) {
-    return "binary DXF files are not supported; save the drawing as ASCII DXF";
-  }
   return {};
 }
 
@@ -95,7 +92,7 @@ constexpr std::size_t kBytesPerObject = 160;
 DxfReadResult readDxf(std::string_view text, foundation::FileBytes* bytes) {
   DxfReadResult result;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  result.error = refusal(text);
+  if (!dxf::isBinaryDxf(text)) result.error = refusal(text);
   if (!result.error.empty()) return result;
   try {
     dxf::Loader loader(text, bytes);
@@ -169,33 +166,78 @@ Loader::Loader(std::string_view text, foundation::FileBytes* bytes)
   decoder_.poolNamesIn(db_->names());
 }
 
+namespace {
+
+constexpr const char* kSections[] = {"HEADER",   "CLASSES", "TABLES",         "BLOCKS",
+                                     "ENTITIES", "OBJECTS", "THUMBNAILIMAGE", "ACDSDATA"};
+
+// The format's name for a section named this way; null for none of its own.
+const char* ownSection(std::string_view name) {
+  for (const char* section : kSections) {
+    if (sameWord(name, section)) return section;
+  }
+  return nullptr;
+}
+
+// The section whose content opens with this group, where nothing else can open with it; null for none.
+const char* sectionOpenedBy(const Group& g) {
+  if (g.code == 9) return "HEADER";  // a header variable's name
+  if (g.code != 0) return nullptr;
+  const std::string_view type = trim(g.value);
+  if (sameWord(type, "CLASS")) return "CLASSES";
+  if (sameWord(type, "TABLE")) return "TABLES";
+  if (sameWord(type, "BLOCK")) return "BLOCKS";
+  if (sameWord(type, "DICTIONARY")) return "OBJECTS";
+  return nullptr;
+}
+
+}  // namespace
+
 bool Loader::run() {
   Group g;
   bool ended = false;
   while (scanner_.next(g)) {
     const std::string_view word = trim(g.value);
-    if (g.code != 0) {
-      scanner_.fail(g.line, "expected a SECTION, found group code " + std::to_string(g.code));
-      break;
-    }
-    if (sameWord(word, "EOF")) {
+    if (g.code == 0 && sameWord(word, "EOF")) {
       ended = true;
       break;
     }
-    if (!sameWord(word, "SECTION")) {
-      scanner_.fail(g.line, "expected a SECTION, found " + quoted(word));
+    if (g.code == 0 && sameWord(word, "SECTION")) {
+      Group name;
+      if (!scanner_.next(name)) {
+        if (!scanner_.failed()) scanner_.fail(scanner_.linesRead(), "the file ends after SECTION");
+        break;
+      }
+      if (name.code == 2) {
+        if (!readSection(trim(name.value), g.line)) break;
+        continue;
+      }
+      // A section without its name: what it holds tells which it is; records of no other section are entities.
+      const char* section = sectionOpenedBy(name);
+      if (section == nullptr && name.code == 0 && !sameWord(trim(name.value), "ENDSEC")) section = "ENTITIES";
+      if (section == nullptr) {
+        scanner_.fail(name.line, "expected the section's name (group code 2) after SECTION");
+        break;
+      }
+      warn(g.line, std::string("a section had no name; it was read as the ") + section + " section its content is");
+      scanner_.pushBack(name);
+      if (!readSection(section, g.line)) break;
+      continue;
+    }
+    if (g.code == 0 && sameWord(word, "ENDSEC")) {
+      warn(g.line, "an ENDSEC closed no section; it was skipped");  // a section's end written twice
+      continue;
+    }
+    // A section whose start was lost, found by its name (2 HEADER) or by what it holds (9 $ACADVER, 0 TABLE).
+    const char* section = g.code == 2 ? ownSection(word) : sectionOpenedBy(g);
+    if (section == nullptr) {
+      scanner_.fail(g.line, g.code == 0 ? "expected a SECTION, found " + quoted(word)
+                                        : "expected a SECTION, found group code " + std::to_string(g.code));
       break;
     }
-    Group name;
-    if (!scanner_.next(name)) {
-      if (!scanner_.failed()) scanner_.fail(scanner_.linesRead(), "the file ends after SECTION");
-      break;
-    }
-    if (name.code != 2) {
-      scanner_.fail(name.line, "expected the section's name (group code 2) after SECTION");
-      break;
-    }
-    if (!readSection(trim(name.value), g.line)) break;
+    warn(g.line, std::string("the file's ") + section + " section had no start; it was read as if it had one");
+    if (g.code != 2) scanner_.pushBack(g);
+    if (!readSection(section, g.line)) break;
   }
   if (scanner_.failed()) return false;
   if (!ended && !acceptMissingEof()) return false;
@@ -217,14 +259,9 @@ bool Loader::run() {
 
 bool Loader::readSection(std::string_view name, std::size_t line) {
   lastSection_ = excerpt(name);
-  bool own = false;
-  for (const char* section : {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS", "THUMBNAILIMAGE",
-                              "ACDSDATA"}) {
-    if (!own && sameWord(name, section)) {
-      sectionsRead_.emplace_back(section);
-      own = true;
-    }
-  }
+  const char* ownName = ownSection(name);
+  const bool own = ownName != nullptr;
+  if (own) sectionsRead_.emplace_back(ownName);
   if (sameWord(name, "HEADER")) return readHeader();
   if (sameWord(name, "TABLES")) return readTables();
   if (sameWord(name, "BLOCKS")) return readBlocks();
@@ -285,7 +322,16 @@ void Loader::warn(std::size_t line, const std::string& message) {
     ++warningsLeftOut_;
     return;
   }
-  warnings_.push_back("line " + std::to_string(line) + ": " + message);
+  warnings_.push_back(scanner_.where(line) + ": " + message);
+}
+
+// A section whose ENDSEC was lost ends where the next section, or the file, starts: `g` is read again there.
+bool Loader::nextSectionStarts(const Group& g, std::string_view section) {
+  const std::string_view type = trim(g.value);
+  if (g.code != 0 || !(sameWord(type, "SECTION") || sameWord(type, "EOF"))) return false;
+  warn(g.line, "the file's " + std::string(section) + " section had no end; it was read as if it had one");
+  scanner_.pushBack(g);
+  return true;
 }
 
 void Loader::failUnterminated(std::string_view what, std::string_view expected) {
@@ -324,6 +370,7 @@ bool Loader::readHeader() {
   while (scanner_.next(g)) {
     if (g.code == 0) {
       if ((closed = sameWord(trim(g.value), "ENDSEC"))) break;
+      if ((closed = nextSectionStarts(g, "HEADER"))) break;
       scanner_.fail(g.line, "expected ENDSEC to close the HEADER section, found " + quoted(trim(g.value)));
       return false;
     }
@@ -354,6 +401,7 @@ bool Loader::readEntitiesSection() {
   Group terminator;
   if (!readEntityList({}, terminator)) return false;
   if (terminator.code == 0 && sameWord(trim(terminator.value), "ENDSEC")) return true;
+  if (terminator.code == 0 && nextSectionStarts(terminator, "ENTITIES")) return true;
   if (terminator.code == 0) {
     scanner_.fail(terminator.line, "the ENTITIES section has no ENDSEC before " + quoted(trim(terminator.value)));
   } else {

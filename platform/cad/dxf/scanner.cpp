@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "binary_tokens.h"
 #include "foundation/text.h"
 
 namespace cad::dxf {
@@ -295,8 +296,41 @@ const char* lineEnd(const char* p, const char* last, char separator) {
 }  // namespace
 
 Scanner::Scanner(std::string_view text) : text_(text) {
+  if (isBinaryDxf(text)) {
+    binary_ = std::make_unique<BinaryTokens>(text);
+    return;
+  }
   // Old Macintosh files end lines with a lone CR.
   if (text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos) separator_ = '\r';
+}
+
+Scanner::~Scanner() = default;
+
+std::string Scanner::where(std::size_t line) const {
+  return binary_ ? "byte " + std::to_string(line / 2) : "line " + std::to_string(line);
+}
+
+bool Scanner::nextBinaryPair(Group& group) {
+  std::string damage;
+  std::size_t offset = 0;
+  const bool read = binary_->next(group.code, group.value, offset, damage);
+  pos_ = binary_->position();
+  line_ = 2 * (read ? offset : pos_);
+  if (!read) {
+    if (!damage.empty()) fail(2 * offset, damage);
+    return false;
+  }
+  group.line = line_;
+  if (group.code > kLastCode) {
+    fail(group.line, "group code " + std::to_string(group.code) + " is not a DXF group code");
+    return false;
+  }
+  // A number written out lies apart from the file's bytes: it is read without looking past its end.
+  if (valueKind(group.code) == ValueKind::kReal) {
+    group.kind = ValueKind::kReal;
+    return parseReal(group.value, group.real) || refuseValue(group);
+  }
+  return checkValue(group);
 }
 
 bool Scanner::readLine(std::string_view& line) {
@@ -313,6 +347,7 @@ bool Scanner::readLine(std::string_view& line) {
 
 bool Scanner::nextPair(Group& group) {
   if (failed()) return false;
+  if (binary_) return nextBinaryPair(group);
   // The usual pair, read at once: a right-aligned code of up to four digits, its value on the next line.
   const char* const base = text_.data();
   const char* const last = base + text_.size();
@@ -427,7 +462,7 @@ bool Scanner::refuseValue(const Group& group) {
 }
 
 void Scanner::fail(std::size_t line, const std::string& message) {
-  if (!failed()) error_ = "line " + std::to_string(line) + ": " + message;
+  if (!failed()) error_ = where(line) + ": " + message;
 }
 
 double Scanner::realOfOtherCode(const Group& group) {

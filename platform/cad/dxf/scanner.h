@@ -1,14 +1,18 @@
 #pragma once
-// The group-code/value pairs of ASCII DXF text, each with the line of its code for error messages, and the
-// typed reading of values. Internal to the DXF reader.
+// The group-code/value pairs of DXF text, each with the line of its code for error messages, and the typed
+// reading of values; binary DXF gives the same pairs, placed by byte offset instead of line. Internal to the
+// DXF reader.
 
 #include <climits>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace cad::dxf {
+
+class BinaryTokens;
 
 // What the format puts under a group code. The scanner refuses a pair whose value is not of its code's kind.
 enum class ValueKind {
@@ -24,7 +28,8 @@ struct Group {
   int code = -1;
   ValueKind kind = ValueKind::kText;  // its code's, once the pair is scanned and its value checked
   std::string_view value;             // the value line without its line ending
-  std::size_t line = 0;               // 1-based line of the group code; the value is on the next line
+  std::size_t line = 0;               // 1-based line of the group code; the value is on the next line. In
+                                      // binary DXF twice the pair's offset, so that both lines are its place.
   // A numeric code's value, read once as the pair is scanned.
   double real = 0;
   long long integer = 0;
@@ -55,7 +60,10 @@ inline bool sameWord(std::string_view a, std::string_view b) {
 
 class Scanner {
  public:
-  explicit Scanner(std::string_view text);
+  explicit Scanner(std::string_view text);  // ASCII text, or binary DXF from its sentinel on
+  ~Scanner();
+  Scanner(const Scanner&) = delete;
+  Scanner& operator=(const Scanner&) = delete;
   // The next pair; false at the end of the text or once an error is recorded.
   bool next(Group& group) {
     if (pushed_) {
@@ -74,7 +82,9 @@ class Scanner {
   void fail(std::size_t line, const std::string& message);
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
-  std::size_t linesRead() const { return line_; }
+  std::size_t linesRead() const { return line_; }  // in binary DXF, twice the offset reached
+  // Where a line (or, in binary DXF, a byte) of the file is, for a message: "line 12", "byte 3140".
+  std::string where(std::size_t line) const;
   std::size_t position() const { return pos_; }  // bytes of the text scanned
   // Handles that were not hexadecimal ("None", as some writers put for no owner): each was read as no handle.
   std::size_t unreadableHandles() const { return unreadableHandles_; }
@@ -96,6 +106,7 @@ class Scanner {
   // What nextPair leaves to the general reading of lines (codes written unusually, damaged text); kept apart so
   // that the usual pair is read without its weight.
   bool nextPairInAnyForm(Group& group);
+  bool nextBinaryPair(Group& group);
   bool checkValue(Group& group);
   bool refuseValue(const Group& group);  // records why the value is refused; false
   double realOfOtherCode(const Group& group);
@@ -108,6 +119,7 @@ class Scanner {
   std::string error_;
   std::size_t unreadableHandles_ = 0;
   Group firstUnreadableHandle_;
+  std::unique_ptr<BinaryTokens> binary_;  // null for ASCII text
 };
 
 // File text for a message, printable and short: a long text shows its start and its length.

@@ -5,6 +5,24 @@
 
 namespace cad::dxf {
 
+namespace {
+
+// The entries of the symbol tables, which name their table.
+bool tableEntry(std::string_view type) {
+  for (const char* entry : {"LAYER", "LTYPE", "STYLE", "BLOCK_RECORD", "VPORT", "VIEW", "UCS", "APPID", "DIMSTYLE"}) {
+    if (sameWord(type, entry)) return true;
+  }
+  return false;
+}
+
+std::string upper(std::string_view word) {
+  std::string out = excerpt(word);
+  for (char& c : out) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return out;
+}
+
+}  // namespace
+
 bool Loader::readTables() {
   Group g;
   while (scanner_.next(g)) {
@@ -13,15 +31,24 @@ bool Loader::readTables() {
       scanner_.fail(g.line, "expected TABLE in the TABLES section, found group code " + std::to_string(g.code));
       return false;
     }
-    if (sameWord(word, "ENDSEC")) return true;
-    if (!sameWord(word, "TABLE")) {
+    if (sameWord(word, "ENDSEC")) {
+      linkLayerLinetypes();
+      return true;
+    }
+    std::string tableName = "?";
+    if (sameWord(word, "TABLE")) {
+      collect(record_, g);
+      for (const Group& field : record_.groups) {
+        if (field.code == 2) tableName = excerpt(trim(field.value));
+      }
+    } else if (tableEntry(word)) {
+      // Entries whose TABLE was lost: read as their table's.
+      tableName = upper(word);
+      warn(g.line, "the file's " + tableName + " table had no start; it was read as if it had one");
+      scanner_.pushBack(g);
+    } else {
       scanner_.fail(g.line, "expected TABLE in the TABLES section, found " + quoted(word));
       return false;
-    }
-    collect(record_, g);
-    std::string tableName = "?";
-    for (const Group& field : record_.groups) {
-      if (field.code == 2) tableName = excerpt(trim(field.value));
     }
     bool closed = false;
     while (!closed && scanner_.next(g)) {
@@ -29,8 +56,12 @@ bool Loader::readTables() {
       if (sameWord(type, "ENDTAB")) {
         collect(follower_, g);
         closed = true;
-      } else if (sameWord(type, "ENDSEC") || sameWord(type, "TABLE") || sameWord(type, "SECTION") ||
-                 sameWord(type, "EOF")) {
+      } else if (sameWord(type, "ENDSEC") || sameWord(type, "TABLE")) {
+        // The next table, or the section's end, closes a table whose ENDTAB was lost.
+        warn(g.line, "the file's " + tableName + " table had no end; it was read as if it had one");
+        scanner_.pushBack(g);
+        closed = true;
+      } else if (sameWord(type, "SECTION") || sameWord(type, "EOF")) {
         scanner_.fail(g.line, "the " + tableName + " table has no ENDTAB before " + quoted(type));
         return false;
       } else {
@@ -49,6 +80,16 @@ bool Loader::readTables() {
   }
   failUnterminated("the TABLES section", "ENDSEC");
   return false;
+}
+
+// Tables may come in any order: a layer read before the linetype it names gets it once the section is read.
+void Loader::linkLayerLinetypes() {
+  std::erase_if(layersAwaitingLinetype_, [&](const auto& waiting) {
+    auto it = linetypesByName_.find(waiting.second);
+    if (it == linetypesByName_.end()) return false;
+    LayerTableRecord::cast(db_->objectAt(waiting.first))->linetypeId = it->second;
+    return true;
+  });
 }
 
 void Loader::readLayer(const Record& record) {
@@ -92,6 +133,9 @@ void Loader::readLayer(const Record& record) {
   layer->trueColor = trueColor;
   layer->lineWeight = lineWeight;
   layer->linetypeId = linetypeNamed(linetype);
+  if (layer->linetypeId.isNull() && !trim(linetype).empty()) {
+    layersAwaitingLinetype_.emplace_back(layer->objectId(), foldedName(decoder_.decode(linetype)));
+  }
 }
 
 void Loader::readStyle(const Record& record) {
@@ -233,6 +277,13 @@ bool Loader::readBlock(const Record& header) {
   if (!readEntityList(id, terminator)) return false;
   if (terminator.code == 0 && sameWord(trim(terminator.value), "ENDBLK")) {
     collect(follower_, terminator);
+    return true;
+  }
+  // The next block, or the section's end, closes a block whose ENDBLK was lost.
+  const std::string_view next = trim(terminator.value);
+  if (terminator.code == 0 && (sameWord(next, "BLOCK") || sameWord(next, "ENDSEC"))) {
+    warn(terminator.line, "block " + quoted(canonical) + " had no end; it was read as if it had one");
+    scanner_.pushBack(terminator);
     return true;
   }
   if (terminator.code == 0) {
