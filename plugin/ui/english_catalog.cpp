@@ -202,6 +202,7 @@ constexpr QDLCatalogEntry kCatalog[] = {
     {"暂时无法获取更新信息，请稍后重试；不影响批量打印。", "Cannot check updates right now. Plotting is unaffected."},
     {"更多设置", "More settings"},
     {"更高效！", "Faster!"},
+    {"未列出图框：%lu 个空白矩形已被“排除空白矩形”跳过；取消勾选该项即可列出。", "No frames listed: %lu empty rectangles were skipped by \"Skip empty\"; untick it to list them."},
     {"未命名页面", "Unnamed sheet"},
     {"未完成任务属于另一份 DWG，请打开原图纸后恢复。", "This job belongs to another DWG; open it before resuming."},
     {"未完成任务无法完成", "Unfinished job cannot complete"},
