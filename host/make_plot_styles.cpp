@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
     tables.emplace_back("Grayscale.ctb", std::move(grayscale));
     for (const auto& [name, screen] : {std::pair{"Screening 100%.ctb", 100}, std::pair{"Screening 75%.ctb", 75},
                                        std::pair{"Screening 50%.ctb", 50}, std::pair{"Screening 25%.ctb", 25}}) {
-      cad::PlotStyleTable screening = cad::PlotStyleTable::colorDependent(
-          L"Every colour plots at " + std::to_wstring(screen) + L"% ink");
+      cad::PlotStyleTable screening =
+          cad::PlotStyleTable::colorDependent(L"Every colour plots at " + std::to_wstring(screen) + L"% ink");
       for (cad::PlotStyle& style : screening.styles) style.screen = screen;
       tables.emplace_back(name, std::move(screening));
     }

@@ -204,9 +204,8 @@ TEST_F(CadhostPlot, ShippedPlotStyleTablesAreWhatTheirMakerWrites) {
   };
   const std::vector<std::string> names = namesIn(folder_.path());
   EXPECT_EQ(names, (std::vector<std::string>{"Fill Patterns.ctb", "Grayscale.ctb", "Screening 100%.ctb",
-                                             "Screening 25%.ctb", "Screening 50%.ctb", "Screening 75%.ctb",
-                                             "acad.ctb", "acad.stb", "colour.ctb", "monochrome.ctb",
-                                             "monochrome.stb"}));
+                                             "Screening 25%.ctb", "Screening 50%.ctb", "Screening 75%.ctb", "acad.ctb",
+                                             "acad.stb", "colour.ctb", "monochrome.ctb", "monochrome.stb"}));
   EXPECT_EQ(namesIn(CADHOST_SUPPORT_DIR "/Plot Styles"), names);
   for (const std::string& name : names) {
     const cad::PlotStyleTableRead shipped = cad::readPlotStyleTable(CADHOST_SUPPORT_DIR "/Plot Styles/" + name);

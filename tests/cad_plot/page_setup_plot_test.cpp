@@ -50,8 +50,8 @@ Raster rendered(const std::string& pdf) {
 std::array<int, 3> colourAt(const std::string& pdf, double xMm, double yMm, double pageHeightMm) {
   const int x = static_cast<int>(xMm / 25.4 * 72), y = static_cast<int>((pageHeightMm - yMm) / 25.4 * 72);
   const CadhostRun run = runProgram("/usr/bin/pdftoppm",
-                                    {"-r", "72", "-x", std::to_string(x), "-y", std::to_string(y), "-W", "1", "-H",
-                                     "1", "-singlefile", pdf, pdf + ".pixel"},
+                                    {"-r", "72", "-x", std::to_string(x), "-y", std::to_string(y), "-W", "1", "-H", "1",
+                                     "-singlefile", pdf, pdf + ".pixel"},
                                     "", RunOptions{});
   const std::string bytes = foundation::readFile(pdf + ".pixel.ppm").data;
   if (run.exitStatus != 0 || bytes.size() < 3) return {-1, -1, -1};
@@ -85,8 +85,8 @@ TEST_F(PageSetupPlot, ALayoutLandsWhereItsMarginsAndPlotOffsetPutIt) {
   struct Case {
     const char* layout;
     bool offsetFromEdge;
-    double width, height;              // the page as shown, mm
-    double left, bottom, right, top;   // the ink's distance from each edge, mm
+    double width, height;             // the page as shown, mm
+    double left, bottom, right, top;  // the ink's distance from each edge, mm
   };
   const Case cases[] = {
       {"Portrait", false, 210, 297, 10, 10, 10, 10},
@@ -162,7 +162,7 @@ TEST_F(PageSetupPlot, LayoutsNamingTheStandardPlotStyleTablesPlotInTheirColours)
   const Case cases[] = {
       {"acad", {255, 0, 0}},
       {"monochrome", {0, 0, 0}},
-      {"Grayscale", {77, 77, 77}},        // 30 % of red's full value
+      {"Grayscale", {77, 77, 77}},         // 30 % of red's full value
       {"Screening 50%", {255, 128, 128}},  // half the ink
   };
   std::string script;
@@ -208,7 +208,9 @@ TEST_F(PageSetupPlot, ALayoutNeverSetUpPlotsWithTheDefaultPageSetup) {
     // From the corner of the medium's printable area: 5 mm from the left, 12 from the bottom.
     EXPECT_NEAR(p.inkLeft, 5, 0.5);
     EXPECT_NEAR(p.inkBottom, 12, 0.5);
-    if (c.outlineWidth > 0) EXPECT_NEAR(p.inkWidth, c.outlineWidth, 0.5);
+    if (c.outlineWidth > 0) {
+      EXPECT_NEAR(p.inkWidth, c.outlineWidth, 0.5);
+    }
   }
 
   const std::string oneSide = folder_ / "one-side.dxf";

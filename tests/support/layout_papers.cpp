@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "cadhost_run.h"
 #include "test_files.h"

@@ -46,7 +46,8 @@ void tellLeftOut(const LeftOut& left) {
 // PLOTOFFSET 1 measures the plot offset from the paper's edge, anything else from the printable area.
 OffsetFrom plotOffsetFrom() {
   resbuf value;
-  const bool fromEdge = acedGetVar(L"PLOTOFFSET", &value) == RTNORM && value.restype == RTSHORT && value.resval.rint == 1;
+  const bool fromEdge =
+      acedGetVar(L"PLOTOFFSET", &value) == RTNORM && value.restype == RTSHORT && value.resval.rint == 1;
   return fromEdge ? OffsetFrom::kPaperEdge : OffsetFrom::kPrintableArea;
 }
 
@@ -97,9 +98,10 @@ bool DrawingRenderer::drawPage(const Database& db, ObjectId layoutId, const Plot
   const ObjectId space = layout->getBlockTableRecordId();
   const std::shared_ptr<const SpaceIndex> index = indexes_.indexOf(db, space);
   const std::optional<PlotArea> area = index ? plotAreaFor(db, *layout, validated, *index) : std::nullopt;
-  // A fit leaves room for the widest pen its extents reach, so that their outermost lines print whole.
-  const double inkWidth =
-      area && fitsToPaper(validated) ? widestInk(db, space, *index, *area, PagePens(db, validated, 1)) : 0;
+  // Extents fitted to the paper leave room for the widest pen drawn, so that their outermost lines print whole.
+  const double inkWidth = area && area->extents && fitsToPaper(validated)
+                              ? widestInk(db, space, *index, *area, PagePens(db, validated, 1))
+                              : 0;
   const std::optional<Placement> placement =
       area ? placePlot(validated, target, area->box, area->layoutPrintable ? &*area->layoutPrintable : nullptr,
                        plotOffsetFrom(), inkWidth)

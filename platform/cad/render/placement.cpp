@@ -58,8 +58,7 @@ std::optional<Placement> placePlot(const PlotSettings& s, const PageTarget& targ
     p.pointsPerUnit = *ratio * pointsPerPaperUnit;
   } else {
     if (!(w > 0) || !(h > 0)) return std::nullopt;
-    p.pointsPerUnit =
-        std::min((p.printable.width() - 2 * inkReach) / w, (p.printable.height() - 2 * inkReach) / h);
+    p.pointsPerUnit = std::min((p.printable.width() - 2 * inkReach) / w, (p.printable.height() - 2 * inkReach) / h);
   }
   if (!(p.pointsPerUnit > 0) || !std::isfinite(p.pointsPerUnit)) return std::nullopt;
   p.paperUnitsPerUnit = p.pointsPerUnit / pointsPerPaperUnit;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cwchar>
 
+#include "cad/database.h"
 #include "cad/doc_manager.h"
 #include "cad/document.h"
-#include "cad/database.h"
 #include "cad/plot/page_renderer.h"
 #include "cad/render/pens.h"
 #include "cad/tables.h"
@@ -48,14 +48,10 @@ std::optional<Point2d> headerPoint(const Database& db, const wchar_t* name) {
   return Point2d{x, y};
 }
 
-// The layout's own paper and margins, turned as the plot turns it: a layout drawn for its paper keeps its place
-// on it whatever medium carries it. A layout without a paper (never set up) has the validated one.
+// The layout's own paper and margins, shown as the layout shows them: a layout drawn for its paper keeps its place
+// on it whatever medium carries it, turned to the same sheet. A layout without a paper has the validated one.
 PageTarget layoutSheetTarget(const Layout& layout, const PlotSettings& validated) {
-  if (!(layout.paperWidthMm > 0 && layout.paperHeightMm > 0)) return pageTargetFor(validated);
-  PlotSettings own;
-  static_cast<PlotSettingsFields&>(own) = layout;
-  own.rotation = validated.plotRotation();
-  return pageTargetFor(own);
+  return pageTargetFor(layout.paperWidthMm > 0 && layout.paperHeightMm > 0 ? layout : validated);
 }
 
 // The layout's sheet in paper space: its printable area's lower-left corner is paper space's origin.
@@ -98,8 +94,8 @@ std::optional<PlotArea> plotAreaFor(const Database& db, const Layout& layout, co
       if (!model) {
         const PageTarget sheet = layoutSheetTarget(layout, validated);
         box = layoutSheet(sheet, validated);
-        area.layoutPrintable = graphics::Rect{sheet.printableX, sheet.printableY, sheet.printableWidth,
-                                              sheet.printableHeight};
+        area.layoutPrintable =
+            graphics::Rect{sheet.printableX, sheet.printableY, sheet.printableWidth, sheet.printableHeight};
       }
       break;
     default: break;
@@ -109,6 +105,7 @@ std::optional<PlotArea> plotAreaFor(const Database& db, const Layout& layout, co
     Box2 extents;
     if (!space.bounds(extents)) return std::nullopt;
     box = transformedBox(extents, area.spaceToPlot);
+    area.extents = true;
   }
   if (!box || !(box->x1 >= box->x0) || !(box->y1 >= box->y0)) return std::nullopt;
   area.box = *box;
@@ -126,7 +123,8 @@ double widestInk(const Database& db, ObjectId space, const SpaceIndex& index, co
     auto* entity = dynamic_cast<const Entity*>(db.objectAt(record->entityIds[i]));
     if (entity == nullptr) continue;
     const LayerTableRecord* layer = effectiveLayer(db, *entity, Inherited{});
-    widest = std::max(widest, pens.inkFor(lookOf(db, *entity, layer != nullptr ? *layer : kNoLayer, Inherited{})).width);
+    widest =
+        std::max(widest, pens.inkFor(lookOf(db, *entity, layer != nullptr ? *layer : kNoLayer, Inherited{})).width);
   }
   return widest;
 }

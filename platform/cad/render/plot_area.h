@@ -26,6 +26,7 @@ struct PlotArea {
   // A layout plot: the layout's own printable area on the upright sheet (points), whose lower-left corner is
   // paper space's origin.
   std::optional<graphics::Rect> layoutPrintable;
+  bool extents = false;  // the space's extents: what is drawn there, rather than an area someone chose
 };
 
 // Nothing when there is nothing to plot (an empty space plotted by its extents, an empty window).

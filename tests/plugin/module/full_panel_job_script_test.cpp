@@ -218,10 +218,11 @@ TEST_F(FullPanelJobScriptTest, AWholeLayoutLandsOnItsPageWhereItsPageSetupPutsIt
     SCOPED_TRACE(d.file);
     std::filesystem::remove_all(out);
     ASSERT_TRUE(foundation::createDirectory(out, true));
-    const CadhostRun r = run("QUODL\n@choose batchPrintPanel source \"#1\"\n@choose batchPrintPanel scope \"#2\"\n"
-                             "@wait batchPrintPanel tile2Value " + std::to_string(d.sheets.size()) + "\n" +
-                                 splitInto(out) + "@click batchPrintPanel export\nQUIT\n",
-                             d.file);
+    const CadhostRun r =
+        run("QUODL\n@choose batchPrintPanel source \"#1\"\n@choose batchPrintPanel scope \"#2\"\n"
+            "@wait batchPrintPanel tile2Value " +
+                std::to_string(d.sheets.size()) + "\n" + splitInto(out) + "@click batchPrintPanel export\nQUIT\n",
+            d.file);
     expectEveryLineWorked(r);
     std::vector<std::string> names;
     for (const Sheet& sheet : d.sheets) names.push_back(sheet.pdf);
