@@ -108,7 +108,7 @@ void VexBatchPrintPanelController::reloadFromActiveDrawing() {
   // Frames were found, every one empty: the tiles count them as excluded, and the status says so.
   if (allRows_.empty() && blankExcludedCount_ > 0) {
     statusLabel_->setStringValue(foundation::format(
-        QDLT("未列出图框：%lu 个空白矩形已被“排除空白矩形”跳过；取消勾选该项即可列出。"), blankExcludedCount_));
+        QDLT("已跳过 %lu 个空白图框；取消勾选“排除空白矩形”即可列出。"), blankExcludedCount_));
   }
   applyFilterAndSort();
   refreshRecoveryState();

@@ -63,9 +63,10 @@ const Medium* defaultMedium(const PlotDevice& device, bool inInches) {
   return chosen;
 }
 
-}  // namespace
-
+// Both sides exactly zero: a paper of one zero side is damage.
 bool neverSetUp(const PlotSettings& settings) { return settings.paperWidthMm == 0 && settings.paperHeightMm == 0; }
+
+}  // namespace
 
 void giveDefaultPageSetups(Database& db) {
   const bool inInches = imperial(db);

@@ -184,10 +184,10 @@ TEST_F(FullPanelJobScriptTest, AWholeLayoutIsPlottedOnTheSmallestMediumThatHolds
   }
 }
 
-// Layouts as other programs set them up, exported from the panel one PDF a layout: each lands on its page where
-// its page setup puts it (its own margins and plot offset, upright or turned), an inch layout of A4 paper on an
-// A4 page, a layout never set up with the default page setup, and layouts naming the standard plot-style tables
-// plot at all.
+// Layouts as other programs set them up, exported from the panel one PDF a layout (the margins' drawing merged
+// too): each lands on its page where its page setup puts it (its own margins and plot offset, upright or
+// turned), an inch layout of A4 paper on an A4 page, a layout never set up with the default page setup, and
+// layouts naming the standard plot-style tables plot at all.
 TEST_F(FullPanelJobScriptTest, AWholeLayoutLandsOnItsPageWhereItsPageSetupPutsIt) {
   struct Sheet {
     std::string pdf;
@@ -238,6 +238,28 @@ TEST_F(FullPanelJobScriptTest, AWholeLayoutLandsOnItsPageWhereItsPageSetupPutsIt
       EXPECT_NEAR(pages[0].inkRight, sheet.right, 0.5);
       EXPECT_NEAR(pages[0].inkTop, sheet.top, 0.5);
     }
+  }
+
+  // Merged, the same pages in one PDF.
+  const Drawing& margins = drawings[0];
+  const std::string merged = home_ / "out/merged/margins.pdf";
+  const CadhostRun r = run("QUODL\n@choose batchPrintPanel source \"#1\"\n@choose batchPrintPanel scope \"#2\"\n"
+                           "@wait batchPrintPanel tile2Value 4\n@choose batchPrintPanel outputMode \"#1\"\n"
+                           "@file \"" + merged + "\"\n@click batchPrintPanel browse\n"
+                           "@click batchPrintPanel export\nQUIT\n",
+                           margins.file);
+  expectEveryLineWorked(r);
+  const std::vector<PlottedPage> pages = plottedPages(merged, 72);
+  ASSERT_EQ(pages.size(), margins.sheets.size()) << r.output;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const Sheet& sheet = margins.sheets[i];
+    SCOPED_TRACE(sheet.pdf);
+    EXPECT_NEAR(pages[i].width, sheet.width, 0.5);
+    EXPECT_NEAR(pages[i].height, sheet.height, 0.5);
+    EXPECT_NEAR(pages[i].inkLeft, sheet.left, 0.5);
+    EXPECT_NEAR(pages[i].inkBottom, sheet.bottom, 0.5);
+    EXPECT_NEAR(pages[i].inkRight, sheet.right, 0.5);
+    EXPECT_NEAR(pages[i].inkTop, sheet.top, 0.5);
   }
 }
 

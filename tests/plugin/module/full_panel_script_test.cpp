@@ -149,7 +149,7 @@ TEST_F(FullPanelScriptTest, EmptyFramesAreCountedAsExcludedAndTheStatusSaysWhy) 
   const auto expect = [&](const std::string& view, const std::string& text) {
     script += "@wait batchPrintPanel " + view + " \"" + text + "\"\n";
   };
-  expect("status", "未列出图框：3 个空白矩形已被“排除空白矩形”跳过；取消勾选该项即可列出。");
+  expect("status", "已跳过 3 个空白图框；取消勾选“排除空白矩形”即可列出。");
   expect("tile1Value", "3");
   expect("tile2Value", "0");
   expect("tile3Value", "3");
