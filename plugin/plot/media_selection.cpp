@@ -50,13 +50,15 @@ bool tryMedium(cad::PlotSettingsValidator* validator, cad::PlotSettings* setting
   return false;
 }
 
-// The device's metric name for the paper: "A3" is "ISO_A3_(297.00_x_420.00_MM)". A name that is a medium's
-// already (a whole layout's paper is named by its own medium) carries its size and stands as it is.
+// The device's metric name for the paper: "A3" is "ISO_A3_(297.00_x_420.00_MM)". A name that carries its size
+// already (a whole layout's paper is named by its own medium, "A4_(210.00_x_297.00_MM)" as some programs write
+// it) gets no second one.
 std::wstring exactMediumName(const VexBatchPrintPaperSpec& paper) {
   const std::wstring lower = lowercase(paper.name);
-  if (lower.ends_with(L"_mm)") || lower.ends_with(L"_inches)")) return paper.name;
-  const std::wstring prefix = lower.starts_with(L"iso_") ? L"" : L"ISO_";
-  return prefix + paper.name + L"_(" + fixed2(paper.shortSide) + L"_x_" + fixed2(paper.longSide) + L"_MM)";
+  const bool sized = lower.ends_with(L"_mm)") || lower.ends_with(L"_inches)");
+  const bool series = lower.starts_with(L"iso_") || (sized && lower.starts_with(L"ansi_"));
+  const std::wstring name = series ? paper.name : L"ISO_" + paper.name;
+  return sized ? name : name + L"_(" + fixed2(paper.shortSide) + L"_x_" + fixed2(paper.longSide) + L"_MM)";
 }
 
 }  // namespace

@@ -221,6 +221,7 @@ TEST_F(MediaSelectionTest, APaperNamedByItsMediumIsTriedByThatNameAsItStands) {
       {L"ISO_full_bleed_A4_(210.00_x_297.00_MM)", 210, 297, L"ISO_full_bleed_A4_(210.00_x_297.00_MM)"},
       {L"ANSI_full_bleed_B_(11.00_x_17.00_Inches)", 279.4, 431.8, L"ANSI_full_bleed_B_(11.00_x_17.00_Inches)"},
       {L"ISO_A3", 297, 420, L"ISO_A3_(297.00_x_420.00_MM)"},
+      {L"A4_(210.00_x_297.00_MM)", 210, 297, L"ISO_A4_(210.00_x_297.00_MM)"},
   };
   for (const Case& c : cases) {
     validator_->calls.clear();
