@@ -11,6 +11,7 @@
 #include "cad/command_line.h"
 #include "cad/document_windows.h"
 #include "cad/dxf_reader.h"
+#include "cad/plot/default_page_setup.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 
@@ -151,6 +152,7 @@ DocManager::OpenResult DocManager::open(const std::string& path, bool readOnly) 
   }
   std::wstring wide = foundation::wideFromUtf8Lossy(full);
   read.database->filename = wide;
+  giveDefaultPageSetups(*read.database);
   result.warnings = std::move(read.warnings);
   result.document = create(wide, std::move(read.database), readOnly);
   if (!result.warnings.empty()) {

@@ -66,6 +66,7 @@ void SystemVariables::installDefaults() {
   plain_[L"CMDECHO"] = {short{1}, false};
   plain_[L"EXPERT"] = {short{0}, false};
   plain_[L"PUBLISHCOLLATE"] = {short{1}, false};
+  plain_[L"PLOTOFFSET"] = {short{0}, false};
 }
 
 void SystemVariables::setValue(const std::wstring& name, Value value, bool readOnly) {

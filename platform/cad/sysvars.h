@@ -3,7 +3,8 @@
 // ignoring case, and read back its canonical name), TILEMODE (1 on the Model tab), CVPORT (1 in a layout's
 // paper space, 2 and up in the Model tab or a layout's viewport), PSTYLEMODE (from the drawing header, default
 // 1), DWGNAME, DWGPREFIX, DWGTITLED. Others are plain values: ACADVER (read-only), BACKGROUNDPLOT, FILEDIA,
-// CMDECHO, EXPERT. Reads and writes answer the host's result codes; string values are allocated with
+// CMDECHO, EXPERT, PLOTOFFSET (1: plot offsets are measured from the paper's edge, 0: from the printable
+// area). Reads and writes answer the host's result codes; string values are allocated with
 // acutNewString and belong to the caller. Every successful set notifies the editor's reactors with
 // sysVarChanged: the variable set first, then TILEMODE and CVPORT when they changed with it.
 

@@ -105,6 +105,11 @@ void VexBatchPrintPanelController::reloadFromActiveDrawing() {
   }
   removedRows_.clear();
   countBlankFrames(currentLayout, currentOnly);
+  // Frames were found, every one empty: the tiles count them as excluded, and the status says so.
+  if (allRows_.empty() && blankExcludedCount_ > 0) {
+    statusLabel_->setStringValue(foundation::format(
+        QDLT("已跳过 %lu 个空白图框；取消勾选“排除空白矩形”即可列出。"), blankExcludedCount_));
+  }
   applyFilterAndSort();
   refreshRecoveryState();
 }

@@ -50,6 +50,17 @@ bool tryMedium(cad::PlotSettingsValidator* validator, cad::PlotSettings* setting
   return false;
 }
 
+// The device's metric name for the paper: "A3" is "ISO_A3_(297.00_x_420.00_MM)". A name that carries its size
+// already (a whole layout's paper is named by its own medium, "A4_(210.00_x_297.00_MM)" as some programs write
+// it) gets no second one.
+std::wstring exactMediumName(const VexBatchPrintPaperSpec& paper) {
+  const std::wstring lower = lowercase(paper.name);
+  const bool sized = lower.ends_with(L"_mm)") || lower.ends_with(L"_inches)");
+  const bool series = lower.starts_with(L"iso_") || (sized && lower.starts_with(L"ansi_"));
+  const std::wstring name = series ? paper.name : L"ISO_" + paper.name;
+  return sized ? name : name + L"_(" + fixed2(paper.shortSide) + L"_x_" + fixed2(paper.longSide) + L"_MM)";
+}
+
 }  // namespace
 
 bool vexBatchMediaMatchesPaper(const cad::PlotSettings* settings, const VexBatchPrintPaperSpec& paper) {
@@ -74,7 +85,9 @@ cad::ErrorStatus vexBatchSelectMediumHolding(cad::PlotSettingsValidator* validat
   std::vector<std::wstring> media;
   if (validator->canonicalMediaNameList(settings, media) != cad::eOk) media.clear();
   const wchar_t* unitMark = units == cad::PlotPaperUnits::kInches ? L"_inches)" : L"_mm)";
-  for (const bool inUnits : {true, false}) {
+  // The paper itself in any unit first (an A4 sheet of an inch layout is A4), then the smallest that holds it.
+  for (int pass = 0; pass < 3; ++pass) {
+    const bool exactOnly = pass == 0, inUnits = pass == 1;
     const std::wstring* best = nullptr;
     double bestArea = 0;
     bool bestBorderless = false;
@@ -84,6 +97,9 @@ cad::ErrorStatus vexBatchSelectMediumHolding(cad::PlotSettingsValidator* validat
       if (medium.empty() || validator->setCanonicalMediaName(settings, medium.c_str()) != cad::eOk) continue;
       double mw = 0, mh = 0;
       if (!vexBatchMediumHolds(settings, width, height) || settings->getPlotPaperSize(mw, mh) != cad::eOk) continue;
+      if (exactOnly && !(std::fabs(mw - width) <= kMediaTolerance && std::fabs(mh - height) <= kMediaTolerance)) {
+        continue;
+      }
       const double area = mw * mh;
       const bool borderless = isBorderless(lower);
       if (best == nullptr || area < bestArea || (area == bestArea && borderless && !bestBorderless)) {
@@ -135,8 +151,7 @@ cad::ErrorStatus vexBatchSelectMedia(cad::PlotSettingsValidator* validator, cad:
       validator->setClosestMediaName(settings, width, height, cad::PlotPaperUnits::kMillimeters, true);
   if (closest == cad::eOk && vexBatchMediaMatchesPaper(settings, paper)) return cad::eOk;
 
-  const std::wstring exact =
-      L"ISO_" + paper.name + L"_(" + fixed2(paper.shortSide) + L"_x_" + fixed2(paper.longSide) + L"_MM)";
+  const std::wstring exact = exactMediumName(paper);
   if (tryMedium(validator, settings, exact, paper)) {
     cad::acutPrintf(L"\nDUZOZAREDMEDIA request=%ls closest=%d exact=%ls set=0", paper.name.c_str(),
                     static_cast<int>(closest), exact.c_str());

@@ -23,9 +23,10 @@ inline constexpr cad::ErrorStatus kVexBatchNoMediumFits = static_cast<cad::Error
 [[nodiscard]] bool vexBatchMediumHolds(const cad::PlotSettings* settings, double width, double height);
 
 // Puts into the settings the smallest of the device's media that holds width × height (mm) as it stands,
-// borderless before natural among equals, so that a sheet plotted 1:1 loses nothing. Media whose names give
-// their size in `units` (a metric layout goes on a metric sheet) come first; others only when none of those
-// holds it. eOk, or kVexBatchNoMediumFits when every medium is smaller.
+// borderless before natural among equals, so that a sheet plotted 1:1 loses nothing. A medium of exactly that
+// size comes first, whatever unit names it; then media whose names give their size in `units` (a metric layout
+// goes on a metric sheet); others only when none of those holds it. eOk, or kVexBatchNoMediumFits when every
+// medium is smaller.
 [[nodiscard]] cad::ErrorStatus vexBatchSelectMediumHolding(cad::PlotSettingsValidator* validator,
                                                            cad::PlotSettings* settings, double width, double height,
                                                            cad::PlotPaperUnits units);

@@ -127,6 +127,7 @@ constexpr QDLCatalogEntry kCatalog[] = {
     {"已暂时移除 %ld 个页面；可点击“恢复”。", "Removed %ld sheets; Restore brings them back."},
     {"已标出 %ld 个区域；编号对应输出顺序，不会写入 DWG。", "Marked %ld areas in export order; DWG unchanged."},
     {"已跳过", "Skipped"},
+    {"已跳过 %lu 个空白图框；取消勾选“排除空白矩形”即可列出。", "%lu empty frames skipped; untick Skip empty to list them."},
     {"已输出 %@ / %@ 页；%@", "Exported %@ / %@ pages; %@"},
     {"已输出 %lu 页：%@", "Exported %lu pages: %@"},
     {"已选择 %lu 个", "%lu selected"},

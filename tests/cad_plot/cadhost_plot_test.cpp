@@ -192,16 +192,40 @@ TEST_F(CadhostPlot, AFullDiskFailsWithTheReasonAndKeepsTheEarlierPdf) {
   }
 }
 
+// cadhost ships the tables every installation of the host has, as their maker writes them, and nothing else.
 TEST_F(CadhostPlot, ShippedPlotStyleTablesAreWhatTheirMakerWrites) {
   const CadhostRun made = runProgram(MAKE_PLOT_STYLES_PROGRAM, {folder_.path()}, "", RunOptions{});
   ASSERT_EQ(made.exitStatus, 0) << made.output;
-  for (const std::string name : {"monochrome.ctb", "colour.ctb"}) {
+  const auto namesIn = [](const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> names = namesIn(folder_.path());
+  EXPECT_EQ(names, (std::vector<std::string>{"Fill Patterns.ctb", "Grayscale.ctb", "Screening 100%.ctb",
+                                             "Screening 25%.ctb", "Screening 50%.ctb", "Screening 75%.ctb", "acad.ctb",
+                                             "acad.stb", "colour.ctb", "monochrome.ctb", "monochrome.stb"}));
+  EXPECT_EQ(namesIn(CADHOST_SUPPORT_DIR "/Plot Styles"), names);
+  for (const std::string& name : names) {
     const cad::PlotStyleTableRead shipped = cad::readPlotStyleTable(CADHOST_SUPPORT_DIR "/Plot Styles/" + name);
     const cad::PlotStyleTableRead fresh = cad::readPlotStyleTable(folder_ / name);
-    ASSERT_TRUE(shipped.table) << shipped.error;
-    ASSERT_TRUE(fresh.table) << fresh.error;
+    ASSERT_TRUE(shipped.table) << name << ": " << shipped.error;
+    ASSERT_TRUE(fresh.table) << name << ": " << fresh.error;
     EXPECT_EQ(*shipped.table, *fresh.table) << name;
   }
+  // What the names mean: acad and monochrome in both kinds, grey of each colour, a quarter of the ink.
+  const auto table = [](const std::string& name) {
+    return *cad::readPlotStyleTable(CADHOST_SUPPORT_DIR "/Plot Styles/" + name).table;
+  };
+  const cad::PenColor red{255, 0, 0};
+  EXPECT_EQ(cad::penFor(table("acad.ctb").styleForColor(1), red, 0.35), (cad::Pen{red, 0.35}));
+  EXPECT_EQ(cad::penFor(table("acad.stb").styleNamed(L"Normal"), red, 0.35), (cad::Pen{red, 0.35}));
+  EXPECT_EQ(cad::penFor(table("monochrome.stb").styleNamed(L"Normal"), red, 0.35), (cad::Pen{{0, 0, 0}, 0.35}));
+  EXPECT_EQ(cad::penFor(table("Grayscale.ctb").styleForColor(1), red, 0.35), (cad::Pen{{77, 77, 77}, 0.35}));
+  EXPECT_EQ(cad::penFor(table("Grayscale.ctb").styleForColor(5), red, 0.35), (cad::Pen{{28, 28, 28}, 0.35}));
+  EXPECT_EQ(table("Screening 25%.ctb").styleForColor(3)->screen, 25);
+  EXPECT_EQ(cad::penFor(table("Fill Patterns.ctb").styleForColor(3), red, 0.35), (cad::Pen{red, 0.35}));
   const cad::PlotStyleTable mono = *cad::readPlotStyleTable(CADHOST_SUPPORT_DIR "/Plot Styles/monochrome.ctb").table;
   const cad::PlotStyleTable colour = *cad::readPlotStyleTable(CADHOST_SUPPORT_DIR "/Plot Styles/colour.ctb").table;
   for (int index : {1, 7, 255}) {

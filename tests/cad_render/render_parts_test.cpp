@@ -363,43 +363,62 @@ TEST(RenderParts, PlotPlacement) {
   s.useStdScale = true;
   s.standardScaleType = 0;
   s.centered = true;
-  auto fit = placePlot(s, target, {0, 0, 200, 100}, false);
+  auto fit = placePlot(s, target, {0, 0, 200, 100});
   ASSERT_TRUE(fit);
   EXPECT_NEAR(fit->paperUnitsPerUnit, 408.0 / 200, 1e-9);
   const graphics::Point middle = fit->plotToSheet.apply(graphics::Point{100, 50});
   EXPECT_NEAR(middle.x, (5 + 408.0 / 2) * kPt, 1e-6);
   EXPECT_NEAR(middle.y, (6 + 283.0 / 2) * kPt, 1e-6);
+  // The widest pen drawn (4 points) reaches half its width past the area: the fit leaves that inside each edge.
+  auto inked = placePlot(s, target, {0, 0, 200, 100}, nullptr, OffsetFrom::kPrintableArea, 4);
+  ASSERT_TRUE(inked);
+  EXPECT_NEAR(inked->pointsPerUnit, (408 * kPt - 4) / 200, 1e-9);
+  EXPECT_NEAR(inked->plotToSheet.apply(graphics::Point{100, 50}).x, middle.x, 1e-6);
 
   // 1:100 in millimetres, not centred: the window's corner at the plot origin, from the printable corner.
   s.standardScaleType = 27;
   s.centered = false;
   s.plotOrigin = {10, 20};
-  auto hundred = placePlot(s, target, {1000, 2000, 5000, 4000}, false);
+  auto hundred = placePlot(s, target, {1000, 2000, 5000, 4000});
   ASSERT_TRUE(hundred);
   const graphics::Point corner = hundred->plotToSheet.apply(graphics::Point{1000, 2000});
   EXPECT_NEAR(corner.x, (5 + 10) * kPt, 1e-6);
   EXPECT_NEAR(corner.y, (6 + 20) * kPt, 1e-6);
   EXPECT_NEAR(hundred->pointsPerUnit, 0.01 * kPt, 1e-12);
-  // A layout plot is placed by paper space's origin.
-  auto layout = placePlot(s, target, {-5, -6, 415, 291}, true);
-  ASSERT_TRUE(layout);
-  EXPECT_NEAR(layout->plotToSheet.apply(graphics::Point{0, 0}).x, 15 * kPt, 1e-6);
+  // A layout plot at a scale is placed by paper space's origin, at the corner of the layout's own printable
+  // area (its margins, not the medium's) moved by the plot offset, or from the paper's edge; it shows that area
+  // and is never centred.
+  const graphics::Rect own{10 * kPt, 12 * kPt, 400 * kPt, 270 * kPt};
+  for (const bool centred : {false, true}) {
+    s.centered = centred;
+    auto layout = placePlot(s, target, {-10, -12, 410, 285}, &own);
+    ASSERT_TRUE(layout);
+    const graphics::Point origin = layout->plotToSheet.apply(graphics::Point{0, 0});
+    EXPECT_NEAR(origin.x, (10 + 10) * kPt, 1e-6);
+    EXPECT_NEAR(origin.y, (12 + 20) * kPt, 1e-6);
+    EXPECT_EQ(layout->printable, own);
+    auto fromEdge = placePlot(s, target, {-10, -12, 410, 285}, &own, OffsetFrom::kPaperEdge);
+    ASSERT_TRUE(fromEdge);
+    EXPECT_NEAR(fromEdge->plotToSheet.apply(graphics::Point{0, 0}).x, 10 * kPt, 1e-6);
+    EXPECT_NEAR(fromEdge->plotToSheet.apply(graphics::Point{0, 0}).y, 20 * kPt, 1e-6);
+  }
+  s.centered = false;
 
   // A custom scale in inches: one paper inch for four drawing units.
   s.useStdScale = false;
   s.customScaleNumerator = 1;
   s.customScaleDenominator = 4;
   s.paperUnits = cad::PlotPaperUnits::kInches;
-  auto inches = placePlot(s, target, {0, 0, 10, 10}, false);
+  auto inches = placePlot(s, target, {0, 0, 10, 10});
   ASSERT_TRUE(inches);
   EXPECT_NEAR(inches->pointsPerUnit, 18, 1e-12);
 
   // A custom scale of nothing fits the area; an area of no width cannot be fitted.
   s.customScaleNumerator = 0;
-  auto fallback = placePlot(s, target, {0, 0, 10, 10}, false);
+  auto fallback = placePlot(s, target, {0, 0, 10, 10});
   ASSERT_TRUE(fallback);
   EXPECT_NEAR(fallback->pointsPerUnit, 283.0 / 10 * kPt, 1e-9);
-  EXPECT_FALSE(placePlot(s, target, {3, 3, 3, 9}, false));
+  EXPECT_FALSE(placePlot(s, target, {3, 3, 3, 9}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "cadhost_run.h"
 #include "test_files.h"
@@ -26,8 +27,9 @@ std::string fileBytes(const std::string& path) {
   return out.str();
 }
 
-// The width and height (mm) of the box covering every pixel darker than white in a greyscale PGM.
-bool inkOf(const std::string& pgm, double mmPerPixel, double& width, double& height) {
+// The box covering every pixel darker than white in a greyscale PGM: its size and its distance from each edge of
+// the picture (mm).
+bool inkOf(const std::string& pgm, double mmPerPixel, PlottedPage& page) {
   std::istringstream in(fileBytes(pgm));
   std::string magic;
   int w = 0, h = 0, maximum = 0;
@@ -47,8 +49,14 @@ bool inkOf(const std::string& pgm, double mmPerPixel, double& width, double& hei
       y1 = std::max(y1, y);
     }
   }
-  width = x1 < 0 ? 0 : (x1 - x0 + 1) * mmPerPixel;
-  height = y1 < 0 ? 0 : (y1 - y0 + 1) * mmPerPixel;
+  page.inkWidth = x1 < 0 ? 0 : (x1 - x0 + 1) * mmPerPixel;
+  page.inkHeight = y1 < 0 ? 0 : (y1 - y0 + 1) * mmPerPixel;
+  if (x1 >= 0) {
+    page.inkLeft = x0 * mmPerPixel;
+    page.inkRight = (w - 1 - x1) * mmPerPixel;
+    page.inkTop = y0 * mmPerPixel;
+    page.inkBottom = (h - 1 - y1) * mmPerPixel;
+  }
   return true;
 }
 
@@ -100,9 +108,9 @@ std::string layoutPaperDrawing(double width, double height) {
          "0\nENDSEC\n0\nEOF\n";
 }
 
-std::vector<PlottedPage> plottedPages(const std::string& pdf) {
+std::vector<PlottedPage> plottedPages(const std::string& pdf, int dotsPerInch) {
   constexpr double kMmPerPoint = 25.4 / 72;
-  constexpr int kDpi = 20;
+  const int kDpi = dotsPerInch;
   std::vector<PlottedPage> pages;
   const CadhostRun info = runProgram("/usr/bin/pdfinfo", {"-f", "1", "-l", "100000", pdf}, "", RunOptions{});
   if (info.exitStatus != 0) return pages;
@@ -110,13 +118,20 @@ std::vector<PlottedPage> plottedPages(const std::string& pdf) {
     int page = 0;
     double w = 0, h = 0;
     if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf pts", &page, &w, &h) != 3) continue;
+    int turn = 0;
+    for (const std::string& rotation : linesOf(info.output)) {
+      int at = 0;
+      if (std::sscanf(rotation.c_str(), "Page %d rot: %d", &at, &turn) == 2 && at == page) break;
+      turn = 0;
+    }
+    if (turn % 180 != 0) std::swap(w, h);
     PlottedPage plotted{w * kMmPerPoint, h * kMmPerPoint};
     const std::string prefix = pdf + ".ink";
     const CadhostRun render = runProgram("/usr/bin/pdftoppm",
                                          {"-gray", "-r", std::to_string(kDpi), "-f", std::to_string(page), "-l",
                                           std::to_string(page), "-singlefile", pdf, prefix},
                                          "", RunOptions{});
-    if (render.exitStatus != 0 || !inkOf(prefix + ".pgm", 25.4 / kDpi, plotted.inkWidth, plotted.inkHeight)) {
+    if (render.exitStatus != 0 || !inkOf(prefix + ".pgm", 25.4 / kDpi, plotted)) {
       return {};
     }
     std::filesystem::remove(prefix + ".pgm");

@@ -27,10 +27,13 @@ std::string paperSizeText(double width, double height);
 // The DXF text of the drawing with its layout "Sheet" on a width × height mm paper.
 std::string layoutPaperDrawing(double width, double height);
 
-// A page's size and the size of the box its ink covers, mm, rendered by pdftoppm at low resolution (±3 mm).
+// A page's size as a viewer shows it (turned by its /Rotate) and the box its ink covers, mm, rendered by
+// pdftoppm: by default at low resolution (±3 mm); 72 dots an inch measures to a point.
 struct PlottedPage {
   double width = 0, height = 0;
   double inkWidth = 0, inkHeight = 0;
+  // How far the ink keeps from each edge of the page.
+  double inkLeft = 0, inkBottom = 0, inkRight = 0, inkTop = 0;
 };
 // Every page of the PDF, in order; empty when it cannot be read.
-std::vector<PlottedPage> plottedPages(const std::string& pdf);
+std::vector<PlottedPage> plottedPages(const std::string& pdf, int dotsPerInch = 20);

@@ -64,7 +64,8 @@ std::optional<Extents3d> displayBox(const Extents3d& world) {
   return box;
 }
 
-// The model tab's page: the extents fitted to an A3 sheet of the extents' orientation.
+// The model tab's page: the extents fitted to an A3 sheet of the extents' orientation, as the plot takes them
+// (what is drawn, the width of its lines too).
 bool setUpModelPage(PlotSettingsValidator& v, PlotSettings& s, const Database& db) {
   const std::optional<Extents3d> world = modelExtents(db);
   const std::optional<Extents3d> box = world ? displayBox(*world) : std::nullopt;
@@ -81,10 +82,9 @@ bool setUpModelPage(PlotSettingsValidator& v, PlotSettings& s, const Database& d
     return false;
   }
   if (v.setPlotPaperUnits(&s, PlotPaperUnits::kMillimeters) != eOk ||
-      v.setPlotRotation(&s, PlotRotation::k0degrees) != eOk ||
-      v.setPlotWindowArea(&s, box->minPoint.x, box->minPoint.y, box->maxPoint.x, box->maxPoint.y) != eOk ||
-      v.setPlotType(&s, PlotType::kWindow) != eOk || v.setPlotCentered(&s, true) != eOk ||
-      v.setUseStandardScale(&s, true) != eOk || v.setStdScaleType(&s, StdScaleType::kScaleToFit) != eOk) {
+      v.setPlotRotation(&s, PlotRotation::k0degrees) != eOk || v.setPlotType(&s, PlotType::kExtents) != eOk ||
+      v.setPlotCentered(&s, true) != eOk || v.setUseStandardScale(&s, true) != eOk ||
+      v.setStdScaleType(&s, StdScaleType::kScaleToFit) != eOk) {
     say(L"The plot area cannot be set.");
     return false;
   }

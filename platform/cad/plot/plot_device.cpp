@@ -87,6 +87,18 @@ std::vector<Medium> standardPdfMedia() {
 const Medium* smallestMediumHolding(const PlotDevice& device, double width, double height, PlotPaperUnits units) {
   constexpr double kTolerance = 0.1;
   const auto fullBleed = [](const Medium& m) { return m.left == 0 && m.bottom == 0 && m.right == 0 && m.top == 0; };
+  const auto exact = [&](const Medium& m) {
+    return std::fabs(m.width - width) <= kTolerance && std::fabs(m.height - height) <= kTolerance;
+  };
+  // The paper itself, in whatever unit the medium is named, full-bleed first; then the smallest that holds it.
+  const Medium* same = nullptr;
+  for (const Medium& m : device.media()) {
+    if (exact(m) && (same == nullptr || (fullBleed(m) && !fullBleed(*same)) ||
+                     (fullBleed(m) == fullBleed(*same) && m.units == units && same->units != units))) {
+      same = &m;
+    }
+  }
+  if (same != nullptr) return same;
   for (const bool inUnits : {true, false}) {
     const Medium* best = nullptr;
     for (const Medium& m : device.media()) {

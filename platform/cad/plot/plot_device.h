@@ -46,9 +46,10 @@ class PlotDevice {
   bool writesPdf_;
 };
 
-// The smallest medium (by area; full-bleed before one with margins among equals) whose sides are at least
-// width × height mm as the medium stands, among the media named in `units` first and the others only when none
-// of those holds it; nullptr when every medium is smaller.
+// The medium of exactly width × height mm as it stands, in whatever unit it is named (full-bleed first, then one
+// named in `units`); else the smallest medium (by area; full-bleed before one with margins among equals) whose
+// sides are at least width × height mm as the medium stands, among the media named in `units` first and the
+// others only when none of those holds it; nullptr when every medium is smaller.
 const Medium* smallestMediumHolding(const PlotDevice& device, double width, double height, PlotPaperUnits units);
 
 // ISO A4 to A0 full-bleed and with margins in both orientations, larger ISO sheets, ANSI A to E in inches.

@@ -13,6 +13,7 @@
 #include "cad/render/plot_area.h"
 #include "cad/render/scene.h"
 #include "cad/render/work_meter.h"
+#include "cad/sysvars.h"
 #include "graphics/cairo_context.h"
 
 namespace cad::render {
@@ -40,6 +41,14 @@ void tellLeftOut(const LeftOut& left) {
         L" more than " + std::to_wstring(static_cast<long long>(kMostLinetypeDashes)) + L" dashes");
   }
   if (!told.empty()) commandLine().print(L"\nPlot: " + told + L".");
+}
+
+// PLOTOFFSET 1 measures the plot offset from the paper's edge, anything else from the printable area.
+OffsetFrom plotOffsetFrom() {
+  resbuf value;
+  const bool fromEdge =
+      acedGetVar(L"PLOTOFFSET", &value) == RTNORM && value.restype == RTSHORT && value.resval.rint == 1;
+  return fromEdge ? OffsetFrom::kPaperEdge : OffsetFrom::kPrintableArea;
 }
 
 }  // namespace
@@ -89,8 +98,14 @@ bool DrawingRenderer::drawPage(const Database& db, ObjectId layoutId, const Plot
   const ObjectId space = layout->getBlockTableRecordId();
   const std::shared_ptr<const SpaceIndex> index = indexes_.indexOf(db, space);
   const std::optional<PlotArea> area = index ? plotAreaFor(db, *layout, validated, *index) : std::nullopt;
+  // Extents fitted to the paper leave room for the widest pen drawn, so that their outermost lines print whole.
+  const double inkWidth = area && area->extents && fitsToPaper(validated)
+                              ? widestInk(db, space, *index, *area, PagePens(db, validated, 1))
+                              : 0;
   const std::optional<Placement> placement =
-      area ? placePlot(validated, target, area->box, area->fromOrigin) : std::nullopt;
+      area ? placePlot(validated, target, area->box, area->layoutPrintable ? &*area->layoutPrintable : nullptr,
+                       plotOffsetFrom(), inkWidth)
+           : std::nullopt;
   // Nothing to plot, or nothing that can be placed, makes a blank sheet, as a device prints one.
   if (placement) {
     const graphics::AffineTransform toSheet =

@@ -27,36 +27,62 @@ std::optional<double> standardScale(int type) {
   return kScales[type];
 }
 
-std::optional<Placement> placePlot(const PlotSettings& s, const PageTarget& target, const Box2& area, bool fromOrigin) {
+namespace {
+
+// Paper units per drawing unit, or nothing for a fit.
+std::optional<double> plotRatio(const PlotSettings& s) {
+  if (s.useStandardScale()) return standardScale(s.standardScaleType);
+  if (s.customScaleNumerator > 0 && s.customScaleDenominator > 0) {
+    return s.customScaleNumerator / s.customScaleDenominator;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool fitsToPaper(const PlotSettings& validated) { return !plotRatio(validated); }
+
+std::optional<Placement> placePlot(const PlotSettings& s, const PageTarget& target, const Box2& area,
+                                   const graphics::Rect* layoutPrintable, OffsetFrom offsetFrom, double inkWidth) {
   Placement p;
   p.printable = {target.printableX, target.printableY, target.printableWidth, target.printableHeight};
   if (p.printable.isEmpty()) return std::nullopt;
   const double w = area.x1 - area.x0, h = area.y1 - area.y0;
   const double pointsPerPaperUnit = s.plotPaperUnits() == PlotPaperUnits::kInches ? kPointsPerInch : kPointsPerMm;
-  std::optional<double> ratio;
-  if (s.useStandardScale()) {
-    ratio = standardScale(s.standardScaleType);
-  } else if (s.customScaleNumerator > 0 && s.customScaleDenominator > 0) {
-    ratio = s.customScaleNumerator / s.customScaleDenominator;
-  }
+  const std::optional<double> ratio = plotRatio(s);
+  // A fit takes the drawn lines' width into the area it fills: their ink reaches half a pen past the extents.
+  const double inkReach = ratio || !(inkWidth > 0) || !std::isfinite(inkWidth)
+                              ? 0
+                              : std::min(inkWidth / 2, std::min(p.printable.width(), p.printable.height()) / 4);
   if (ratio) {
     p.pointsPerUnit = *ratio * pointsPerPaperUnit;
   } else {
     if (!(w > 0) || !(h > 0)) return std::nullopt;
-    p.pointsPerUnit = std::min(p.printable.width() / w, p.printable.height() / h);
+    p.pointsPerUnit = std::min((p.printable.width() - 2 * inkReach) / w, (p.printable.height() - 2 * inkReach) / h);
   }
   if (!(p.pointsPerUnit > 0) || !std::isfinite(p.pointsPerUnit)) return std::nullopt;
   p.paperUnitsPerUnit = p.pointsPerUnit / pointsPerPaperUnit;
 
+  // A layout at a scale lies on its own sheet: a fitted one is a sheet put onto another paper.
+  const bool onOwnSheet = layoutPrintable != nullptr && ratio.has_value();
+  if (onOwnSheet) {
+    const graphics::Rect page{0, 0, target.uprightWidth, target.uprightHeight};
+    p.printable = layoutPrintable->intersection(page);
+    if (p.printable.isEmpty()) return std::nullopt;
+  }
   const double k = p.pointsPerUnit;
   double tx, ty;
-  if (s.plotCentered()) {
+  if (s.plotCentered() && !onOwnSheet) {
     tx = p.printable.midX() - k * (area.x0 + area.x1) / 2;
     ty = p.printable.midY() - k * (area.y0 + area.y1) / 2;
   } else {
-    const double ax = fromOrigin ? 0 : area.x0, ay = fromOrigin ? 0 : area.y0;
-    tx = p.printable.minX() + s.plotOrigin.x * kPointsPerMm - k * ax;
-    ty = p.printable.minY() + s.plotOrigin.y * kPointsPerMm - k * ay;
+    const graphics::Point corner = offsetFrom == OffsetFrom::kPaperEdge ? graphics::Point{0, 0}
+                                   : onOwnSheet ? graphics::Point{layoutPrintable->minX(), layoutPrintable->minY()}
+                                                : graphics::Point{p.printable.minX(), p.printable.minY()};
+    const bool byOrigin = layoutPrintable != nullptr;
+    const double ax = byOrigin ? 0 : area.x0, ay = byOrigin ? 0 : area.y0;
+    tx = corner.x + inkReach + s.plotOrigin.x * kPointsPerMm - k * ax;
+    ty = corner.y + inkReach + s.plotOrigin.y * kPointsPerMm - k * ay;
   }
   if (!std::isfinite(tx) || !std::isfinite(ty)) return std::nullopt;
   p.plotToSheet = {k, 0, 0, k, tx, ty};

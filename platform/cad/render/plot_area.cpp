@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cwchar>
 
+#include "cad/database.h"
 #include "cad/doc_manager.h"
 #include "cad/document.h"
 #include "cad/plot/page_renderer.h"
+#include "cad/render/pens.h"
 #include "cad/tables.h"
 
 namespace cad::render {
@@ -46,12 +48,17 @@ std::optional<Point2d> headerPoint(const Database& db, const wchar_t* name) {
   return Point2d{x, y};
 }
 
+// The layout's own paper and margins, shown as the layout shows them: a layout drawn for its paper keeps its place
+// on it whatever medium carries it, turned to the same sheet. A layout without a paper has the validated one.
+PageTarget layoutSheetTarget(const Layout& layout, const PlotSettings& validated) {
+  return pageTargetFor(layout.paperWidthMm > 0 && layout.paperHeightMm > 0 ? layout : validated);
+}
+
 // The layout's sheet in paper space: its printable area's lower-left corner is paper space's origin.
-std::optional<Box2> layoutSheet(const Layout& layout, const PlotSettings& validated) {
-  const PlotSettings& own = layout.paperWidthMm > 0 && layout.paperHeightMm > 0 ? layout : validated;
-  const PageTarget sheet = pageTargetFor(own);
-  const double w = sheet.uprightWidth / kPointsPerMm, h = sheet.uprightHeight / kPointsPerMm;
-  const double x = sheet.printableX / kPointsPerMm, y = sheet.printableY / kPointsPerMm;
+std::optional<Box2> layoutSheet(const PageTarget& sheet, const PlotSettings& validated) {
+  const double perUnit = validated.plotPaperUnits() == PlotPaperUnits::kInches ? 72.0 : kPointsPerMm;
+  const double w = sheet.uprightWidth / perUnit, h = sheet.uprightHeight / perUnit;
+  const double x = sheet.printableX / perUnit, y = sheet.printableY / perUnit;
   if (!(w > 0) || !(h > 0)) return std::nullopt;
   return Box2{-x, -y, w - x, h - y};
 }
@@ -79,14 +86,16 @@ std::optional<PlotArea> plotAreaFor(const Database& db, const Layout& layout, co
       if (low && high && high->x > low->x && high->y > low->y) {
         box = transformedBox({low->x, low->y, high->x, high->y}, area.spaceToPlot);
       } else if (!model) {
-        box = layoutSheet(layout, validated);
+        box = layoutSheet(layoutSheetTarget(layout, validated), validated);
       }
       break;
     }
     case PlotType::kLayout:
       if (!model) {
-        box = layoutSheet(layout, validated);
-        area.fromOrigin = true;
+        const PageTarget sheet = layoutSheetTarget(layout, validated);
+        box = layoutSheet(sheet, validated);
+        area.layoutPrintable =
+            graphics::Rect{sheet.printableX, sheet.printableY, sheet.printableWidth, sheet.printableHeight};
       }
       break;
     default: break;
@@ -96,10 +105,28 @@ std::optional<PlotArea> plotAreaFor(const Database& db, const Layout& layout, co
     Box2 extents;
     if (!space.bounds(extents)) return std::nullopt;
     box = transformedBox(extents, area.spaceToPlot);
+    area.extents = true;
   }
   if (!box || !(box->x1 >= box->x0) || !(box->y1 >= box->y0)) return std::nullopt;
   area.box = *box;
   return area;
+}
+
+double widestInk(const Database& db, ObjectId space, const SpaceIndex& index, const PlotArea& area,
+                 const PagePens& pens) {
+  auto* record = dynamic_cast<const BlockTableRecord*>(db.objectAt(space));
+  const std::optional<Box2> reach = transformedBox(area.box, area.spaceToPlot.inverted());
+  if (record == nullptr || !reach) return 0;
+  static const LayerTableRecord kNoLayer;
+  double widest = 0;
+  for (std::uint32_t i : index.query(*reach)) {
+    auto* entity = dynamic_cast<const Entity*>(db.objectAt(record->entityIds[i]));
+    if (entity == nullptr) continue;
+    const LayerTableRecord* layer = effectiveLayer(db, *entity, Inherited{});
+    widest =
+        std::max(widest, pens.inkFor(lookOf(db, *entity, layer != nullptr ? *layer : kNoLayer, Inherited{})).width);
+  }
+  return widest;
 }
 
 }  // namespace cad::render

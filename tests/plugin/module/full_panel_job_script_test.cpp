@@ -184,6 +184,85 @@ TEST_F(FullPanelJobScriptTest, AWholeLayoutIsPlottedOnTheSmallestMediumThatHolds
   }
 }
 
+// Layouts as other programs set them up, exported from the panel one PDF a layout (the margins' drawing merged
+// too): each lands on its page where its page setup puts it (its own margins and plot offset, upright or
+// turned), an inch layout of A4 paper on an A4 page, a layout never set up with the default page setup, and
+// layouts naming the standard plot-style tables plot at all.
+TEST_F(FullPanelJobScriptTest, AWholeLayoutLandsOnItsPageWhereItsPageSetupPutsIt) {
+  struct Sheet {
+    std::string pdf;
+    double width, height;             // the page as shown, mm
+    double left, bottom, right, top;  // the ink's distance from each edge, mm
+  };
+  struct Drawing {
+    std::string file;
+    std::vector<Sheet> sheets;
+  };
+  const std::string data = QUODL_PLOT_DATA;
+  const Drawing drawings[] = {
+      {data + "/a4-margins.dxf",
+       {{"001-Portrait.pdf", 210, 297, 10, 10, 10, 10},
+        {"002-Rotated.pdf", 297, 210, 10, 10, 10, 10},
+        {"003-No Margins.pdf", 210, 297, 0, 0, 0, 0},
+        {"004-Offset.pdf", 210, 297, 11, 18, 99, 179}}},
+      {data + "/inch-a4.dxf", {{"001-Inch A4.pdf", 210, 297, 0, 0, 0, 0}}},
+      {data + "/unset-layout.dxf", {{"001-Never Opened.pdf", 297, 210, 5, 12, 142, 98}}},
+      {data + "/standard-styles.dxf",
+       {{"001-acad.pdf", 210, 297, 50, 50, 60, 147},
+        {"002-monochrome.pdf", 210, 297, 50, 50, 60, 147},
+        {"003-Grayscale.pdf", 210, 297, 50, 50, 60, 147},
+        {"004-Screening 50%.pdf", 210, 297, 50, 50, 60, 147}}},
+  };
+  const std::string out = home_ / "out/split";
+  for (const Drawing& d : drawings) {
+    SCOPED_TRACE(d.file);
+    std::filesystem::remove_all(out);
+    ASSERT_TRUE(foundation::createDirectory(out, true));
+    const CadhostRun r =
+        run("QUODL\n@choose batchPrintPanel source \"#1\"\n@choose batchPrintPanel scope \"#2\"\n"
+            "@wait batchPrintPanel tile2Value " +
+                std::to_string(d.sheets.size()) + "\n" + splitInto(out) + "@click batchPrintPanel export\nQUIT\n",
+            d.file);
+    expectEveryLineWorked(r);
+    std::vector<std::string> names;
+    for (const Sheet& sheet : d.sheets) names.push_back(sheet.pdf);
+    ASSERT_EQ(pdfsIn(out), names) << r.output;
+    for (const Sheet& sheet : d.sheets) {
+      SCOPED_TRACE(sheet.pdf);
+      const std::vector<PlottedPage> pages = plottedPages(out + "/" + sheet.pdf, 72);
+      ASSERT_EQ(pages.size(), 1u);
+      EXPECT_NEAR(pages[0].width, sheet.width, 0.5);
+      EXPECT_NEAR(pages[0].height, sheet.height, 0.5);
+      EXPECT_NEAR(pages[0].inkLeft, sheet.left, 0.5);
+      EXPECT_NEAR(pages[0].inkBottom, sheet.bottom, 0.5);
+      EXPECT_NEAR(pages[0].inkRight, sheet.right, 0.5);
+      EXPECT_NEAR(pages[0].inkTop, sheet.top, 0.5);
+    }
+  }
+
+  // Merged, the same pages in one PDF.
+  const Drawing& margins = drawings[0];
+  const std::string merged = home_ / "out/merged/margins.pdf";
+  const CadhostRun r = run("QUODL\n@choose batchPrintPanel source \"#1\"\n@choose batchPrintPanel scope \"#2\"\n"
+                           "@wait batchPrintPanel tile2Value 4\n@choose batchPrintPanel outputMode \"#1\"\n"
+                           "@file \"" + merged + "\"\n@click batchPrintPanel browse\n"
+                           "@click batchPrintPanel export\nQUIT\n",
+                           margins.file);
+  expectEveryLineWorked(r);
+  const std::vector<PlottedPage> pages = plottedPages(merged, 72);
+  ASSERT_EQ(pages.size(), margins.sheets.size()) << r.output;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const Sheet& sheet = margins.sheets[i];
+    SCOPED_TRACE(sheet.pdf);
+    EXPECT_NEAR(pages[i].width, sheet.width, 0.5);
+    EXPECT_NEAR(pages[i].height, sheet.height, 0.5);
+    EXPECT_NEAR(pages[i].inkLeft, sheet.left, 0.5);
+    EXPECT_NEAR(pages[i].inkBottom, sheet.bottom, 0.5);
+    EXPECT_NEAR(pages[i].inkRight, sheet.right, 0.5);
+    EXPECT_NEAR(pages[i].inkTop, sheet.top, 0.5);
+  }
+}
+
 TEST_F(FullPanelJobScriptTest, APlotCancelledHalfwayResumesWithOnlyTheRest) {
   const std::string out = home_ / "out/split";
   std::string script = "QUODL\n" + splitInto(out) + "@click batchPrintPanel export\n";

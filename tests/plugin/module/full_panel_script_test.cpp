@@ -142,6 +142,27 @@ TEST_F(FullPanelScriptTest, AScriptEditsTheListAndRendersEachState) {
   }
 }
 
+// Frames that were found and left out as empty are what the tiles count as excluded, and the status says so
+// rather than that none were found; unticking "Skip empty" lists them.
+TEST_F(FullPanelScriptTest, EmptyFramesAreCountedAsExcludedAndTheStatusSaysWhy) {
+  std::string script = "QUODL\n";
+  const auto expect = [&](const std::string& view, const std::string& text) {
+    script += "@wait batchPrintPanel " + view + " \"" + text + "\"\n";
+  };
+  expect("status", "已跳过 3 个空白图框；取消勾选“排除空白矩形”即可列出。");
+  expect("tile1Value", "3");
+  expect("tile2Value", "0");
+  expect("tile3Value", "3");
+  expect("tile3Detail", "空白 3 · 移除 0");
+  script += "@click batchPrintPanel blank\n";
+  expect("tile2Value", "3");
+  expect("tile3Value", "0");
+  expect("status", "模型图框复用布局物理边界规则，不依赖视口；DWG 不修改、不保存。");
+  script += "QUIT\n";
+  const CadhostRun r = run(script, {std::string(QUODL_PLOT_DATA) + "/empty-frames.dxf"});
+  expectEveryLineWorked(r);
+}
+
 TEST_F(FullPanelScriptTest, SwitchingOrClosingTheDrawingReloadsThePanel) {
   std::string script = "QUODL\n";
   script += "@wait batchPrintPanel heading 模型空间图框\n@wait batchPrintPanel summary \"共 7 个图框\"\n";

@@ -185,6 +185,52 @@ TEST_F(MediaSelectionTest, ALengthenedSheetTakesItsOwnMediumByNameOrByItsExactNa
                                      L" list=" + failed + L" count=0");
 }
 
+// A medium of the sheet's exact size comes first whatever unit names it (an inch layout of A4 paper goes on A4,
+// not on the smallest inch sheet that holds it, 11 x 17 in); a size no medium has goes on the smallest medium of
+// its own unit that holds it.
+TEST_F(MediaSelectionTest, AMediumOfTheSheetsExactSizeComesFirstInAnyUnit) {
+  struct Case {
+    double width, height;
+    cad::PlotPaperUnits units;
+    const wchar_t* medium;
+  };
+  const Case cases[] = {
+      {210, 297, cad::PlotPaperUnits::kInches, L"ISO_full_bleed_A4_(210.00_x_297.00_MM)"},
+      {215.9, 279.4, cad::PlotPaperUnits::kMillimeters, L"ANSI_full_bleed_A_(8.50_x_11.00_Inches)"},
+      {220, 300, cad::PlotPaperUnits::kMillimeters, L"ISO_full_bleed_A3_(297.00_x_420.00_MM)"},
+      {220, 300, cad::PlotPaperUnits::kInches, L"ANSI_full_bleed_B_(11.00_x_17.00_Inches)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(vexBatchSelectMediumHolding(validator_, &settings_, c.width, c.height, c.units), cad::eOk);
+    EXPECT_EQ(settings_.canonicalMediaName, c.medium) << c.width << " x " << c.height;
+  }
+}
+
+// A whole layout's paper is named by its own medium: when the catalogue cannot be listed and the closest-size
+// search fails, that name is tried as it stands, never with its size appended a second time.
+TEST_F(MediaSelectionTest, APaperNamedByItsMediumIsTriedByThatNameAsItStands) {
+  validator_->faults.canonicalMediaNameList = true;
+  validator_->faults.setClosestMediaName = true;
+  struct Case {
+    const wchar_t* name;
+    double shortSide, longSide;
+    const wchar_t* tried;
+  };
+  const Case cases[] = {
+      {L"ISO_A4_(210.00_x_297.00_MM)", 210, 297, L"ISO_A4_(210.00_x_297.00_MM)"},
+      {L"ISO_full_bleed_A4_(210.00_x_297.00_MM)", 210, 297, L"ISO_full_bleed_A4_(210.00_x_297.00_MM)"},
+      {L"ANSI_full_bleed_B_(11.00_x_17.00_Inches)", 279.4, 431.8, L"ANSI_full_bleed_B_(11.00_x_17.00_Inches)"},
+      {L"ISO_A3", 297, 420, L"ISO_A3_(297.00_x_420.00_MM)"},
+      {L"A4_(210.00_x_297.00_MM)", 210, 297, L"ISO_A4_(210.00_x_297.00_MM)"},
+  };
+  for (const Case& c : cases) {
+    validator_->calls.clear();
+    EXPECT_EQ(select(paper(c.name, c.shortSide, c.longSide), false), cad::eOk) << c.name;
+    EXPECT_EQ(mediaTried(), (std::vector<std::wstring>{c.tried}));
+    EXPECT_EQ(settings_.canonicalMediaName, c.tried);
+  }
+}
+
 TEST_F(MediaSelectionTest, APaperWithoutANameGoesStraightToTheClosestSizeInItsOrientation) {
   EXPECT_EQ(select(paper(L"", 297, 420), true), cad::eOk);
   EXPECT_EQ(settings_.canonicalMediaName, L"ISO_full_bleed_A3_(420.00_x_297.00_MM)");
