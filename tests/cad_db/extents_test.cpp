@@ -186,14 +186,69 @@ TEST(Extents, MTextLinesWrappingAndAttachment) {
   text.attachment = 9;  // bottom right
   expectBox(extentsOf(text), -24, 0, 0, 26.666666667, 1e-6);
 
+  // Lines wrap between words: three words 18 wide at 25 take a line each; a word wider than the width, or a width
+  // far narrower than any word, keeps each word whole on its line.
   text.attachment = 1;
-  text.contents = L"ABCDEFGHIJ";  // 60 wide, wrapped at 25: three lines
   text.width = 25;
-  expectBox(extentsOf(text), 0, -43.333333333, 25, 0, 1e-6);
+  text.contents = L"ABC DEF GHI";
+  expectBox(extentsOf(text), 0, -43.333333333, 18, 0, 1e-6);
+  text.contents = L"ABCDEFGHIJ";
+  expectBox(extentsOf(text), 0, -10, 60, 0, 1e-6);
+  text.width = 0.02;
+  text.contents = L"ABC DEF";
+  expectBox(extentsOf(text), 0, -26.666666667, 18, 0, 1e-6);
+  text.width = 0;
 
   text.contents = L"{\\C1;}";
   Extents3d box;
   EXPECT_EQ(text.getGeomExtents(box), eInvalidExtents);
+}
+
+// A mirrored text is boxed where it lands: about its point, or between its two points when aligned.
+TEST(Extents, MirroredAndSlantedTextsWhereTheyLand) {
+  struct Case {
+    const char* name;
+    int flags, h;
+    double normalZ, obliqueDegrees;
+    double x0, y0, x1, y1;
+  };
+  // "ABCD" 10 high, 24 wide, at (0,0); right-aligned at (100,100).
+  const Case cases[] = {
+      {"backward", 2, 0, 1, 0, -24, 0, 0, 10},
+      {"upside down", 4, 0, 1, 0, 0, -10, 24, 0},
+      {"backward and upside down", 6, 0, 1, 0, -24, -10, 0, 0},
+      {"plane seen from below", 0, 0, -1, 0, -24, 0, 0, 10},
+      {"backward in a plane seen from below", 2, 0, -1, 0, 0, 0, 24, 10},
+      {"right-aligned and backward", 2, 2, 1, 0, 100, 100, 124, 110},
+      {"slanted 45 degrees", 0, 0, 1, 45, 0, 0, 34, 10},
+      {"slanted and upside down", 4, 0, 1, 45, 0, -10, 34, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text text;
+    text.contents = L"ABCD";
+    text.height = 10;
+    text.alignment = {100, 100, 0};
+    text.generationFlags = c.flags;
+    text.horizontalMode = c.h;
+    text.normal = {0, 0, c.normalZ};
+    if (c.obliqueDegrees != 0) text.oblique = c.obliqueDegrees * kPi / 180;
+    expectBox(extentsOf(text), c.x0, c.y0, c.x1, c.y1, 1e-9);
+  }
+
+  Text aligned;
+  aligned.contents = L"ABCDE";
+  aligned.height = 10;
+  aligned.horizontalMode = 3;
+  aligned.alignment = {60, 0, 0};
+  aligned.generationFlags = 2;
+  expectBox(extentsOf(aligned), 0, 0, 60, 20, 1e-9);
+
+  MText below;
+  below.textHeight = 10;
+  below.contents = L"AB";
+  below.normal = {0, 0, -1};
+  expectBox(extentsOf(below), -12, -10, 0, 0, 1e-9);
 }
 
 TEST(Extents, HatchLoopsInTheirPlane) {

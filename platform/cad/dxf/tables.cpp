@@ -97,7 +97,7 @@ void Loader::readLayer(const Record& record) {
 void Loader::readStyle(const Record& record) {
   ownFields(record.groups, fields_);
   std::string_view name, handle, font, bigFont;
-  double size = 0, xScale = 1;
+  double size = 0, xScale = 1, oblique = 0;
   for (const Group& g : fields_) {
     switch (g.code) {
       case 2: name = g.value; break;
@@ -106,6 +106,7 @@ void Loader::readStyle(const Record& record) {
       case 4: bigFont = g.value; break;
       case 40: size = scanner_.real(g); break;
       case 41: xScale = scanner_.real(g); break;
+      case 50: oblique = scanner_.real(g) * kDegrees; break;
       default: break;
     }
   }
@@ -119,6 +120,7 @@ void Loader::readStyle(const Record& record) {
   style->bigFontFileName = decoder_.decode(bigFont);
   style->textSize = size;
   style->xScale = xScale;
+  style->obliqueAngle = oblique;
   const ObjectId id = db_->addObject(std::move(style), db_->textStyleTableId(), handleNumber(handle));
   static_cast<SymbolTable*>(db_->objectAt(db_->textStyleTableId()))->recordIds.push_back(id);
   stylesByName_.emplace(foldedName(decoded), id);

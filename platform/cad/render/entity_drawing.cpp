@@ -210,7 +210,8 @@ void EntityPainter::draw(const Entity& entity, const Look& look, const DrawState
       ++leftOut_.longTexts;
     }
     flush();
-    text_.drawText(*text, shown, height, state.toSheet, ink.color);
+    if (!text_.drawText(*text, shown, height, state.toSheet, ink.color, s != nullptr ? s->obliqueAngle : 0))
+      ++leftOut_.hugeTexts;
     return;
   }
   if (auto* mtext = dynamic_cast<const MText*>(&entity)) drawMText(*mtext, look, ink, state);
@@ -226,13 +227,14 @@ void EntityPainter::drawMText(const MText& mtext, const Look& look, const Ink& i
     ++leftOut_.longTexts;
   }
   flush();
-  text_.drawMText(
+  const bool set = text_.drawMText(
       mtext, height, widthFactor, state.toSheet,
       [&](const TextRun& run) {
         if (!run.aci && !run.rgb) return ink.color;
         return pens_.inkFor(run.aci ? *run.aci : nearestAci(*run.rgb), run.rgb, look.lineWeight).color;
       },
       cut.empty() ? nullptr : &cut);
+  if (!set) ++leftOut_.hugeTexts;
 }
 
 void EntityPainter::drawHatch(const Hatch& hatch, const Look& look, const Ink& ink, const DrawState& state,

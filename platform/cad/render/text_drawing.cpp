@@ -5,6 +5,7 @@
 
 #include "cad/entities.h"
 #include "cad/render/work_meter.h"
+#include "cad/text_frame.h"
 #include "foundation/text.h"
 #include "graphics/text_measurer.h"
 #include "graphics/text_pieces.h"
@@ -89,9 +90,9 @@ AffineTransform then(const AffineTransform& first, const AffineTransform& second
   return AffineTransform::concat(first, second);
 }
 
-// The text's own frame (x along its baseline, y up; drawing units) onto the sheet.
-AffineTransform frame(const Point3d& anchor, double rotation, const AffineTransform& toSheet) {
-  return then(then(AffineTransform::rotation(rotation), AffineTransform::translation(anchor.x, anchor.y)), toSheet);
+// The text's own frame (x along its baseline, y up; drawing units) onto the sheet, seen in plan.
+AffineTransform onSheet(const TextFrame& f, const AffineTransform& toSheet) {
+  return then(AffineTransform{f.x.x, f.x.y, f.y.x, f.y.y, f.origin.x, f.origin.y}, toSheet);
 }
 
 // Pieces a paragraph wraps at: a word with the blanks after it, or one wide character. A non-breaking space
@@ -148,13 +149,14 @@ double TextPainter::lineWidth(const std::string& text) const {
   return width;
 }
 
-void TextPainter::drawGlyphs(const std::string& text, const AffineTransform& glyphsToSheet,
+bool TextPainter::drawGlyphs(const std::string& text, const AffineTransform& glyphsToSheet,
                              const graphics::Color& color) {
-  if (text.empty()) return;
-  // Glyphs too small to see, or larger than any sheet, are not set.
+  if (text.empty()) return true;
+  // Glyphs too small to see are not set, nor those larger than any sheet could hold.
   const double size =
       kNominalSize * std::sqrt(std::fabs(glyphsToSheet.a * glyphsToSheet.d - glyphsToSheet.b * glyphsToSheet.c));
-  if (!(size >= kSmallestGlyphs && size <= kLargestGlyphs)) return;
+  if (size > kLargestGlyphs) return false;
+  if (!(size >= kSmallestGlyphs)) return true;
   const graphics::Font& font = nominalTextFont();
   const graphics::TextAttributes attributes{font, color, {}};
   // The point is the line's lower-left corner; the baseline stands the font's descent above it.
@@ -166,7 +168,7 @@ void TextPainter::drawGlyphs(const std::string& text, const AffineTransform& gly
     context_.concat(glyphsToSheet);
     context_.drawString(text, graphics::Point{0, bottom}, attributes);
     pictures.charge();
-    return;
+    return true;
   }
   // Pieces follow each other in the line's direction, each where the whole line would put it.
   const graphics::TextPieces pieces = graphics::textPieces(text, kPieceBytes);
@@ -188,46 +190,45 @@ void TextPainter::drawGlyphs(const std::string& text, const AffineTransform& gly
     pictures.charge();
     if (!pieces.rightToLeft) x += widths[i];
   }
+  return true;
 }
 
-void TextPainter::drawText(const Text& text, const std::wstring& shown, double height, const AffineTransform& toSheet,
-                           const graphics::Color& color) {
-  if (shown.empty() || !(height > 0) || !std::isfinite(height)) return;
+bool TextPainter::drawText(const Text& text, const std::wstring& shown, double height, const AffineTransform& toSheet,
+                           const graphics::Color& color, double styleOblique) {
+  if (shown.empty() || !(height > 0) || !std::isfinite(height)) return true;
   const std::string utf8 = foundation::utf8FromWideLossy(shown);
   const double widthFactor = text.widthFactor > 0 ? text.widthFactor : 1;
   const double fontWidth = lineWidth(utf8);
   double sx = glyphScale(height) * widthFactor, sy = glyphScale(height);
   const double width = fontWidth * sx;
   const int h = text.horizontalMode, v = text.verticalMode;
+  double alignedLength = 0;
+  const AffineTransform place = onSheet(singleLineFrame(text, alignedLength), toSheet);
+  // Oblique glyphs lean from their baseline.
+  const AffineTransform lean{1, 0, textSlant(text, styleOblique), 1, 0, 0};
 
   // Aligned and fit texts run from the insertion point to the alignment point.
-  if ((h == 3 || h == 5) && fontWidth > 0) {
-    const double dx = text.alignment.x - text.position.x, dy = text.alignment.y - text.position.y;
-    const double length = std::hypot(dx, dy);
-    if (length > 0) {
-      sx = length / fontWidth;
-      if (h == 3) sy = sx / widthFactor;  // aligned: the height follows the width
-      const AffineTransform glyphs = AffineTransform::scaling(sx, sy);
-      drawGlyphs(utf8, then(glyphs, frame(text.position, std::atan2(dy, dx), toSheet)), color);
-      return;
-    }
+  if (alignedLength > 0 && fontWidth > 0) {
+    sx = alignedLength / fontWidth;
+    if (h == 3) sy = sx / widthFactor;  // aligned: the height follows the width
+    return drawGlyphs(utf8, then(then(AffineTransform::scaling(sx, sy), lean), place), color);
   }
 
-  const bool leftBaseline = (h == 0 || h == 3 || h == 5) && v == 0;
   double x0 = 0, y0 = 0;  // the baseline's start in the text's frame
   if (h == 1 || h == 4) x0 = -width / 2;
   else if (h == 2) x0 = -width;
   if (h == 4 || v == 2) y0 = -height / 2;
   else if (v == 3) y0 = -height;
   else if (v == 1) y0 = nominalTextFont().descent() * sy;  // bottom: the descenders stand on the point
-  const AffineTransform glyphs = then(AffineTransform::scaling(sx, sy), AffineTransform::translation(x0, y0));
-  drawGlyphs(utf8, then(glyphs, frame(leftBaseline ? text.position : text.alignment, text.rotation, toSheet)), color);
+  const AffineTransform glyphs =
+      then(then(AffineTransform::scaling(sx, sy), lean), AffineTransform::translation(x0, y0));
+  return drawGlyphs(utf8, then(glyphs, place), color);
 }
 
-void TextPainter::drawMText(const MText& text, double height, double widthFactor, const AffineTransform& toSheet,
+bool TextPainter::drawMText(const MText& text, double height, double widthFactor, const AffineTransform& toSheet,
                             const std::function<graphics::Color(const TextRun&)>& colorOf,
                             const std::wstring* contents) {
-  if (!(height > 0) || !std::isfinite(height)) return;
+  if (!(height > 0) || !std::isfinite(height)) return true;
   const std::vector<TextParagraph> paragraphs =
       mtextParagraphs(contents != nullptr ? *contents : text.contents, height, widthFactor > 0 ? widthFactor : 1);
   const double wrapWidth = text.width > 0 && std::isfinite(text.width) ? text.width : 0;
@@ -259,7 +260,7 @@ void TextPainter::drawMText(const MText& text, double height, double widthFactor
       }
     }
   }
-  if (lines.empty()) return;
+  if (lines.empty()) return true;
   for (Line& line : lines) {
     if (line.height == 0) line.height = height;
   }
@@ -269,9 +270,10 @@ void TextPainter::drawMText(const MText& text, double height, double widthFactor
   const int attachment = text.attachment >= 1 && text.attachment <= 9 ? text.attachment : 1;
   const int column = (attachment - 1) % 3, row = (attachment - 1) / 3;
   const double top = row == 0 ? 0 : row == 1 ? total / 2 : total;
-  const AffineTransform textFrame = frame(text.location, text.rotation, toSheet);
+  const AffineTransform textFrame = onSheet(cad::textFrame(text.location, text.rotation, text.normal), toSheet);
 
   double baseline = top - lines[0].height;
+  bool set = true;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& line = lines[i];
     if (i > 0) baseline -= kLinePitch * line.height;
@@ -280,9 +282,11 @@ void TextPainter::drawMText(const MText& text, double height, double widthFactor
       const double scale = glyphScale(piece.run->height);
       const AffineTransform glyphs = then(AffineTransform::scaling(scale * piece.run->widthFactor, scale),
                                           AffineTransform::translation(x0 + piece.x, baseline));
-      drawGlyphs(foundation::utf8FromWideLossy(piece.text), then(glyphs, textFrame), colorOf(*piece.run));
+      const std::string utf8 = foundation::utf8FromWideLossy(piece.text);
+      set = drawGlyphs(utf8, then(glyphs, textFrame), colorOf(*piece.run)) && set;
     }
   }
+  return set;
 }
 
 }  // namespace cad::render

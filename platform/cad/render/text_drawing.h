@@ -25,12 +25,13 @@ class TextPainter {
   explicit TextPainter(graphics::GraphicsContext& context) : context_(context) {}
 
   // `shown` is what the text shows (its contents with the %% codes read, or an attribute definition's tag);
-  // `height` is its height, the style's where the text gives none.
-  void drawText(const Text& text, const std::wstring& shown, double height, const graphics::AffineTransform& toSheet,
-                const graphics::Color& color);
+  // `height` is its height, the style's where the text gives none; `styleOblique` the style's slant (radians).
+  // False when its glyphs are larger than any sheet could hold, and are left out.
+  bool drawText(const Text& text, const std::wstring& shown, double height, const graphics::AffineTransform& toSheet,
+                const graphics::Color& color, double styleOblique = 0);
   // `widthFactor` is the text style's; `colorOf` gives each run's colour.
-  // `contents`, when given, stands for the text's own.
-  void drawMText(const MText& text, double height, double widthFactor, const graphics::AffineTransform& toSheet,
+  // `contents`, when given, stands for the text's own. False as drawText.
+  bool drawMText(const MText& text, double height, double widthFactor, const graphics::AffineTransform& toSheet,
                  const std::function<graphics::Color(const TextRun&)>& colorOf, const std::wstring* contents = nullptr);
 
   // The advance of a text set `height` high with this width factor, in drawing units.
@@ -39,8 +40,9 @@ class TextPainter {
  private:
   // The advance of one line of UTF-8 text in font units, measured in the pieces it is drawn in.
   double lineWidth(const std::string& text) const;
-  // Draws UTF-8 text whose baseline starts at the origin of `glyphsToSheet` (font units: the nominal size).
-  void drawGlyphs(const std::string& text, const graphics::AffineTransform& glyphsToSheet,
+  // Draws UTF-8 text whose baseline starts at the origin of `glyphsToSheet` (font units: the nominal size); false
+  // when its glyphs are too large to set.
+  bool drawGlyphs(const std::string& text, const graphics::AffineTransform& glyphsToSheet,
                   const graphics::Color& color);
   graphics::GraphicsContext& context_;
 };
