@@ -1,5 +1,5 @@
-// Text boxes by a font-metric estimate: the real glyph metrics are the host's, so a character is taken as
-// 0.8 of the text height wide for CJK and 0.6 otherwise, times the width factor.
+// Text boxes by the advances of the font every text plots with (the stand-in host's one font): what a plot lays
+// out, in text heights, without the pairs the font kerns.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,10 +19,32 @@ bool isWide(wchar_t c) {
          (v >= 0xFFE0 && v <= 0xFFE6) || (v >= 0x20000 && v <= 0x3FFFD);
 }
 
+// The font's advances of the printable ASCII characters, from the blank to the tilde, in text heights (a text's
+// height is the height of its capitals).
+constexpr double kAsciiAdvances[] = {
+    0.3056, 0.4407, 0.6467, 0.7571, 0.7571, 1.2565, 0.9277, 0.3793, 0.4611, 0.4611, 0.6371, 0.7571, 0.3793, 0.4734,
+    0.3793, 0.5348, 0.7571, 0.7571, 0.7571, 0.7571, 0.7571, 0.7571, 0.7571, 0.7571, 0.7571, 0.7571, 0.3793, 0.3793,
+    0.7571, 0.7571, 0.7571, 0.6467, 1.2906, 0.8295, 0.8964, 0.8704, 0.9386, 0.8035, 0.7530, 0.9399, 0.9932, 0.3997,
+    0.7298, 0.8813, 0.7407, 1.1078, 0.9864, 1.0123, 0.8636, 1.0123, 0.8662, 0.8131, 0.8172, 0.9836, 0.7844, 1.1979,
+    0.7818, 0.7244, 0.8227, 0.4611, 0.5348, 0.4611, 0.7571, 0.7626, 0.8267, 0.7681, 0.8431, 0.6957, 0.8459, 0.7558,
+    0.4434, 0.7694, 0.8281, 0.3752, 0.3752, 0.7530, 0.3874, 1.2633, 0.8321, 0.8267, 0.8459, 0.8459, 0.5293, 0.6384,
+    0.5143, 0.8281, 0.7108, 1.0941, 0.6795, 0.7108, 0.6480, 0.4611, 0.3684, 0.4611, 0.7571,
+};
+static_assert(std::size(kAsciiAdvances) == 0x7F - 0x20);
+// Other narrow characters (accented Latin, Greek, Cyrillic, …) by a typical letter's.
+constexpr double kOtherAdvance = 0.86;
+
+double advanceOf(wchar_t c) {
+  if (c >= 0x20 && c < 0x7F) return kAsciiAdvances[c - 0x20];
+  if (c == L'\t') return kAsciiAdvances[0];  // drawn as a blank
+  if (c < 0x20) return 0;
+  return isWide(c) ? kWidestCharacter : kOtherAdvance;
+}
+
 // Width of a run of text in units of the text height.
 double runWidth(const std::wstring& text) {
   double width = 0;
-  for (wchar_t c : text) width += isWide(c) ? kWidestCharacter : 0.6;
+  for (wchar_t c : text) width += advanceOf(c);
   return width;
 }
 
@@ -126,7 +148,7 @@ std::vector<WrapPiece> wrapPieces(const std::wstring& line) {
     const bool wide = isWide(c);
     if (open && ((!blank && inBlanks) || wide)) open = false;
     if (!open) pieces.emplace_back(), open = true;
-    const double w = wide ? kWidestCharacter : 0.6;
+    const double w = advanceOf(c);
     pieces.back().width += w;
     if (!blank) pieces.back().inked = pieces.back().width;
     inBlanks = blank || wide;

@@ -10,6 +10,8 @@
 #include "cad/entities.h"
 #include "cad/plot/plot_settings_validator.h"
 #include "foundation/text.h"
+#include "graphics/recording_context.h"
+#include "cad/render/text_drawing.h"
 #include "render_fixture.h"
 
 namespace {
@@ -170,6 +172,7 @@ TEST_F(TextPlacement, ACharacterAsTallAsTheSheetIsDrawn) {
   Raster::Box box;
   ASSERT_TRUE(r.inkBox(box));
   EXPECT_GT(box.y1 - box.y0, 0.9 * 297);
+  EXPECT_NEAR((box.x0 + box.x1) / 2, 210, 10);  // measured as drawn, the whole character is fitted to the sheet
   EXPECT_GT(r.count(0, 0, 420, 297).ink, r.count(0, 0, 420, 297).pixels / 10);
   EXPECT_EQ(cad::commandLine().transcript().find(L"Plot:"), std::wstring::npos);
 }
@@ -199,6 +202,26 @@ TEST_F(TextPlacement, GlyphsLargerThanAnySheetAreLeftOutAndTold) {
   ASSERT_TRUE(raster("plot.pdf", 50).inkBox(box));
   EXPECT_NEAR(box.y1, 110, 1.0);  // the small one is drawn
   EXPECT_NEAR(box.y0, 100, 1.0);
+}
+
+// A text's extents are as wide as the plot lays its glyphs out (kerned pairs aside), in every script the font
+// draws, so that a drawing fitted by its extents keeps its texts on the sheet.
+TEST(TextExtents, SpanTheAdvancesTheTextIsDrawnWith) {
+  graphics::RecordingContext context;
+  const cad::render::TextPainter painter(context);
+  std::wstring ascii;
+  for (wchar_t c = 0x20; c < 0x7F; ++c) ascii.push_back(c);
+  for (const std::wstring& contents : {ascii, std::wstring(L"HHHH"), std::wstring(L"il.,;|"),
+                                       std::wstring(L"平面图 图框 01"), std::wstring(L"WWW@@@###")}) {
+    SCOPED_TRACE(foundation::utf8FromWideLossy(contents));
+    cad::Text text;
+    text.contents = contents;
+    text.height = 10;
+    cad::Extents3d box;
+    ASSERT_EQ(text.getGeomExtents(box), cad::eOk);
+    const double drawn = painter.advance(contents, 10, 1);
+    EXPECT_NEAR(box.maxPoint.x - box.minPoint.x, drawn, 0.015 * drawn);
+  }
 }
 
 }  // namespace
