@@ -138,9 +138,12 @@ class Text : public Entity {
   double widthFactor = 1;
   int horizontalMode = 0;   // DXF 72
   int verticalMode = 0;     // DXF 73
+  int generationFlags = 0;  // DXF 71: kBackward, kUpsideDown
+  std::optional<double> oblique;  // radians (DXF 51); the style's when the file gives none
   std::wstring contents;
   Name styleName = standardStyle();
   Vector3d normal{0, 0, 1};
+  static constexpr int kBackward = 2, kUpsideDown = 4;
   const RxClass& rxClass() const override;
 
  protected:

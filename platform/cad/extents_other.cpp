@@ -71,6 +71,8 @@ void outlineOfAttributeDefinition(const AttributeDefinition& definition, Outline
   shown.widthFactor = definition.widthFactor;
   shown.horizontalMode = definition.horizontalMode;
   shown.verticalMode = definition.verticalMode;
+  shown.generationFlags = definition.generationFlags;
+  shown.oblique = definition.oblique;
   shown.normal = definition.normal;
   shown.contents = inBlock ? definition.contents : definition.tag;
   outlineOfText(shown, sink);

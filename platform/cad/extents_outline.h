@@ -61,10 +61,10 @@ ArcPiece transformed(const ArcPiece& a, const Matrix3d& m);
 void addArcBox(const ArcPiece& a, Extents3d& box);
 
 // The outline of any kind but block references (a reference's outline is its definition's, see
-// block_extents.h). Texts' outlines are font-metric estimates.
+// block_extents.h). Texts' outlines are their glyphs' advances in the font that plots them.
 void outlineOf(const Entity& entity, OutlineSink& sink);
-// No character of a text's estimate is wider than this, in text heights.
-inline constexpr double kWidestCharacter = 0.8;
+// No character of a text's outline is wider than this, in text heights: a CJK character's em.
+inline constexpr double kWidestCharacter = 1.3643;
 void outlineOfText(const Text& text, OutlineSink& sink);
 void outlineOfMText(const MText& text, OutlineSink& sink);
 // The kinds beyond those (extents_other.cpp): ellipses, splines, 3D polylines, solids, attribute definitions,

@@ -1,5 +1,5 @@
-// Text boxes by a font-metric estimate: the real glyph metrics are the host's, so a character is taken as
-// 0.8 of the text height wide for CJK and 0.6 otherwise, times the width factor.
+// Text boxes by the advances of the font every text plots with (the stand-in host's one font): what a plot lays
+// out, in text heights, without the pairs the font kerns.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cad/extents_outline.h"
+#include "cad/text_frame.h"
 
 namespace cad {
 namespace {
@@ -18,10 +19,32 @@ bool isWide(wchar_t c) {
          (v >= 0xFFE0 && v <= 0xFFE6) || (v >= 0x20000 && v <= 0x3FFFD);
 }
 
+// The font's advances of the printable ASCII characters, from the blank to the tilde, in text heights (a text's
+// height is the height of its capitals).
+constexpr double kAsciiAdvances[] = {
+    0.3056, 0.4407, 0.6467, 0.7571, 0.7571, 1.2565, 0.9277, 0.3793, 0.4611, 0.4611, 0.6371, 0.7571, 0.3793, 0.4734,
+    0.3793, 0.5348, 0.7571, 0.7571, 0.7571, 0.7571, 0.7571, 0.7571, 0.7571, 0.7571, 0.7571, 0.7571, 0.3793, 0.3793,
+    0.7571, 0.7571, 0.7571, 0.6467, 1.2906, 0.8295, 0.8964, 0.8704, 0.9386, 0.8035, 0.7530, 0.9399, 0.9932, 0.3997,
+    0.7298, 0.8813, 0.7407, 1.1078, 0.9864, 1.0123, 0.8636, 1.0123, 0.8662, 0.8131, 0.8172, 0.9836, 0.7844, 1.1979,
+    0.7818, 0.7244, 0.8227, 0.4611, 0.5348, 0.4611, 0.7571, 0.7626, 0.8267, 0.7681, 0.8431, 0.6957, 0.8459, 0.7558,
+    0.4434, 0.7694, 0.8281, 0.3752, 0.3752, 0.7530, 0.3874, 1.2633, 0.8321, 0.8267, 0.8459, 0.8459, 0.5293, 0.6384,
+    0.5143, 0.8281, 0.7108, 1.0941, 0.6795, 0.7108, 0.6480, 0.4611, 0.3684, 0.4611, 0.7571,
+};
+static_assert(std::size(kAsciiAdvances) == 0x7F - 0x20);
+// Other narrow characters (accented Latin, Greek, Cyrillic, …) by a typical letter's.
+constexpr double kOtherAdvance = 0.86;
+
+double advanceOf(wchar_t c) {
+  if (c >= 0x20 && c < 0x7F) return kAsciiAdvances[c - 0x20];
+  if (c == L'\t') return kAsciiAdvances[0];  // drawn as a blank
+  if (c < 0x20) return 0;
+  return isWide(c) ? kWidestCharacter : kOtherAdvance;
+}
+
 // Width of a run of text in units of the text height.
 double runWidth(const std::wstring& text) {
   double width = 0;
-  for (wchar_t c : text) width += isWide(c) ? kWidestCharacter : 0.6;
+  for (wchar_t c : text) width += advanceOf(c);
   return width;
 }
 
@@ -104,24 +127,33 @@ std::vector<std::wstring> mtextLines(const std::wstring& contents) {
   return lines;
 }
 
-struct TextFrame {
-  Point3d anchor;
-  Vector3d dir, up;  // unit vectors of the text's baseline and height
-};
-
-TextFrame rotatedFrame(const Point3d& anchor, double rotation, const Vector3d& normal) {
-  const Matrix3d plane = Matrix3d::planeToWorld(normal);
-  const double c = std::cos(rotation), s = std::sin(rotation);
-  return {anchor, applyLinear(plane, {c, s, 0}), applyLinear(plane, {-s, c, 0})};
+// The box from (x0, y0) to (x1, y1) in the text's frame, its glyphs leaning by `slant`.
+void emitBox(const TextFrame& f, double x0, double x1, double y0, double y1, double slant, OutlineSink& sink) {
+  for (double y : {y0, y1}) {
+    for (double x : {x0, x1}) sink.point(f.at(x + slant * y, y));
+  }
 }
 
-void emitBox(const TextFrame& f, double x0, double x1, double y0, double y1, OutlineSink& sink) {
-  for (double x : {x0, x1}) {
-    for (double y : {y0, y1}) {
-      sink.point({f.anchor.x + x * f.dir.x + y * f.up.x, f.anchor.y + x * f.dir.y + y * f.up.y,
-                  f.anchor.z + x * f.dir.z + y * f.up.z});
-    }
+// Pieces a line wraps at, with their widths in text heights: a word with the blanks after it, or one wide
+// character, as the plot wraps them.
+struct WrapPiece {
+  double width = 0, inked = 0;  // with and without the blanks at its end
+};
+
+std::vector<WrapPiece> wrapPieces(const std::wstring& line) {
+  std::vector<WrapPiece> pieces;
+  bool inBlanks = false, open = false;
+  for (wchar_t c : line) {
+    const bool blank = c == L' ' || c == L'\t';
+    const bool wide = isWide(c);
+    if (open && ((!blank && inBlanks) || wide)) open = false;
+    if (!open) pieces.emplace_back(), open = true;
+    const double w = advanceOf(c);
+    pieces.back().width += w;
+    if (!blank) pieces.back().inked = pieces.back().width;
+    inBlanks = blank || wide;
   }
+  return pieces;
 }
 
 }  // namespace
@@ -132,59 +164,56 @@ void outlineOfText(const Text& text, OutlineSink& sink) {
   const double h = text.height;
   const double w = runWidth(plain) * h * text.widthFactor;
   const int hMode = text.horizontalMode, vMode = text.verticalMode;
-
-  if (hMode == 3 || hMode == 5) {
+  // The style's slant is the plot's to add: the box takes the text's own.
+  const double slant = textSlant(text, 0);
+  double length = 0;
+  const TextFrame frame = singleLineFrame(text, length);
+  if (length > 0) {
     // Aligned and fit texts run from the insertion point to the alignment point.
-    const Vector3d d{text.alignment.x - text.position.x, text.alignment.y - text.position.y,
-                     text.alignment.z - text.position.z};
-    const double length = std::hypot(d.x, d.y, d.z);
-    if (length > 0) {
-      const Vector3d dir{d.x / length, d.y / length, d.z / length};
-      const Vector3d& n = text.normal;
-      Vector3d up{n.y * dir.z - n.z * dir.y, n.z * dir.x - n.x * dir.z, n.x * dir.y - n.y * dir.x};
-      const double upLength = std::hypot(up.x, up.y, up.z);
-      if (upLength > 0) up = {up.x / upLength, up.y / upLength, up.z / upLength};
-      const double height = (hMode == 3 && w > 0) ? h * length / w : h;
-      emitBox({text.position, dir, up}, 0, length, 0, height, sink);
-      return;
-    }
+    const double height = (hMode == 3 && w > 0) ? h * length / w : h;
+    emitBox(frame, 0, length, 0, height, slant, sink);
+    return;
   }
-
-  const bool leftBaseline = hMode == 0 && vMode == 0;
-  const TextFrame frame = rotatedFrame(leftBaseline ? text.position : text.alignment, text.rotation, text.normal);
   double x0 = 0;
   if (hMode == 1 || hMode == 4) x0 = -w / 2;
   else if (hMode == 2) x0 = -w;
   double y0 = 0;
   if (hMode == 4 || vMode == 2) y0 = -h / 2;
   else if (vMode == 3) y0 = -h;
-  emitBox(frame, x0, x0 + w, y0, y0 + h, sink);
+  emitBox(frame, x0, x0 + w, y0, y0 + h, slant, sink);
 }
 
 void outlineOfMText(const MText& text, OutlineSink& sink) {
   const std::vector<std::wstring> lines = mtextLines(text.contents);
   const double h = text.textHeight;
+  // A reference width wraps words, never a word inside: a width narrower than a word leaves it on a line of its
+  // own, as wide as the word.
+  const double wrap = text.width > 0 && std::isfinite(text.width) && h > 0 ? text.width / h : 0;
   double widest = 0, lineCount = 0;
   bool any = false;
   for (const auto& line : lines) {
-    const double w = runWidth(line) * h;
     any = any || !line.empty();
-    if (text.width > 0) {
-      // Lines wrap at the reference width.
-      lineCount += std::max(1.0, std::ceil(w / text.width));
-      widest = std::max(widest, std::min(w, text.width));
-    } else {
-      lineCount += 1;
-      widest = std::max(widest, w);
+    double x = 0, inked = 0;
+    lineCount += 1;
+    for (const WrapPiece& piece : wrapPieces(line)) {
+      if (wrap > 0 && x > 0 && x + piece.inked > wrap * 1.0001) {
+        widest = std::max(widest, inked);
+        lineCount += 1;
+        x = 0;
+      }
+      inked = x + piece.inked;
+      x += piece.width;
     }
+    widest = std::max(widest, inked);
   }
   if (!any) return;
+  widest *= h;
   const double totalHeight = h * (1 + (lineCount - 1) * 5.0 / 3.0);
   const int attachment = text.attachment >= 1 && text.attachment <= 9 ? text.attachment : 1;
   const int column = (attachment - 1) % 3, row = (attachment - 1) / 3;
   const double x0 = column == 0 ? 0 : column == 1 ? -widest / 2 : -widest;
   const double y0 = row == 0 ? -totalHeight : row == 1 ? -totalHeight / 2 : 0;
-  emitBox(rotatedFrame(text.location, text.rotation, text.normal), x0, x0 + widest, y0, y0 + totalHeight, sink);
+  emitBox(textFrame(text.location, text.rotation, text.normal), x0, x0 + widest, y0, y0 + totalHeight, 0, sink);
 }
 
 }  // namespace cad

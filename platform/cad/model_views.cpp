@@ -20,10 +20,10 @@ bool upright(const Vector3d& normal) { return normal.x == 0 && normal.y == 0 && 
 
 // A single-line text or an attribute: its estimated glyphs lie within their width and height of the point
 // they hang from, whatever the rotation and alignment. Aligned and fit texts, whose height follows from their
-// width, and texts with %% codes are left to their extents.
+// width, slanted texts and texts with %% codes are left to their extents.
 bool textReach(const Text& text, PlanBox& box) {
   const int mode = text.horizontalMode;
-  if (!upright(text.normal) || mode == 3 || mode == 5 || text.contents.empty() ||
+  if (!upright(text.normal) || mode == 3 || mode == 5 || text.contents.empty() || text.oblique.value_or(0) != 0 ||
       std::wmemchr(text.contents.data(), L'%', text.contents.size()) != nullptr || !std::isfinite(text.rotation)) {
     return false;
   }

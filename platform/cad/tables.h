@@ -112,7 +112,7 @@ class TextStyleTableRecord : public SymbolTableRecord {
   std::wstring bigFontFileName;
   double textSize = 0;
   double xScale = 1;
-  double obliqueAngle = 0;  // degrees, the glyphs leaning right
+  double obliqueAngle = 0;  // radians: the slant of the style's glyphs
   const RxClass& rxClass() const override;
 };
 

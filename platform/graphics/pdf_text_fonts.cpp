@@ -9,6 +9,7 @@
 #include <pango/pangofc-font.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -18,6 +19,23 @@ namespace graphics {
 namespace {
 
 constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
+// Glyphs larger than this (points of the font's size on the page) some viewers leave out of the page: they go in
+// as their outlines, filled, which every viewer draws. Those farther from the page's origin than kFarthestGlyph
+// cannot reach a page and are left out, before their outlines outgrow what the page's coordinates hold.
+constexpr double kLargestFontGlyph = 1000;
+constexpr double kFarthestGlyph = 4e6;
+
+// Fills the glyphs' outlines in the current font, transform and source.
+void fillOutlines(cairo_t* cr, std::vector<cairo_glyph_t> glyphs) {
+  std::erase_if(glyphs, [&](const cairo_glyph_t& glyph) {
+    double x = glyph.x, y = glyph.y;
+    cairo_user_to_device(cr, &x, &y);
+    return !(std::fabs(x) < kFarthestGlyph && std::fabs(y) < kFarthestGlyph);
+  });
+  cairo_new_path(cr);
+  cairo_glyph_path(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+  cairo_fill(cr);
+}
 
 // One FreeType library for the subsets of every document: cairo may keep a font face after its document is
 // done, so the library is never closed. FreeType wants faces made and dropped one at a time.
@@ -325,6 +343,14 @@ void PdfTextFonts::draw(cairo_t* cr, const GlyphRun& run, Point offset) const {
   } else {
     for (std::size_t i = 0; i < glyphs.size(); ++i) glyphs[i].index = run.glyphs_[i].index;
     cairo_set_scaled_font(cr, run.scaled_);
+  }
+  cairo_matrix_t fontMatrix, ctm, device;
+  cairo_get_font_matrix(cr, &fontMatrix);
+  cairo_get_matrix(cr, &ctm);
+  cairo_matrix_multiply(&device, &fontMatrix, &ctm);
+  if (std::sqrt(std::fabs(device.xx * device.yy - device.xy * device.yx)) > kLargestFontGlyph) {
+    fillOutlines(cr, std::move(glyphs));
+    return;
   }
   cairo_show_text_glyphs(cr, run.text_.data(), static_cast<int>(run.text_.size()), glyphs.data(),
                          static_cast<int>(glyphs.size()), run.clusters_.data(), static_cast<int>(run.clusters_.size()),

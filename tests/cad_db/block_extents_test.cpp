@@ -119,7 +119,7 @@ TEST_F(BlockExtents, NestedBlocksAndAttributes) {
   attribute->position = {1200, 1000, 0};
   AttributeReference* raw = attribute.get();
   ref->attributes.push_back(db->addObject(std::move(attribute), ref->objectId()));
-  expectBox(extentsOf(*ref), 1000, 1000, 1212, 1020);
+  expectBox(extentsOf(*ref), 1000, 1000, 1217.259, 1020);  // "AB" 10 high: 17.259 wide
   raw->invisible = true;
   expectBox(extentsOf(*ref), 1000, 1000, 1100, 1020);
 }

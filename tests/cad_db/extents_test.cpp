@@ -1,4 +1,4 @@
-// Extents of the plain entity kinds: curves with bulges and object coordinates, texts by the metric estimate.
+// Extents of the plain entity kinds: curves with bulges and object coordinates, texts by their font's advances.
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -126,7 +126,11 @@ TEST(Extents, LegacyPolylineSkipsSplineFrameVertices) {
   EXPECT_NEAR(area, 50, 1e-9);
 }
 
-TEST(Extents, TextByFontMetricEstimate) {
+// Widths at height 10 in the advances of the font texts plot with (the plot tests hold the font to them).
+constexpr double kAbcd = 35.349;  // "ABCD"
+constexpr double kAb = 17.259;    // "AB"
+
+TEST(Extents, TextByTheAdvancesOfItsFont) {
   struct Case {
     const char* name;
     std::wstring contents;
@@ -134,16 +138,17 @@ TEST(Extents, TextByFontMetricEstimate) {
     double rotationDegrees, widthFactor;
     double x0, y0, x1, y1;
   };
-  // Height 10 at position (0,0) / alignment (100,100): Latin 6 wide per character, CJK 8.
+  // Height 10 at position (0,0) / alignment (100,100). A CJK character is an em wide: 13.643 at height 10.
+  const double w = kAbcd;
   const Case cases[] = {
-      {"latin left baseline", L"ABCD", 0, 0, 0, 1, 0, 0, 24, 10},
-      {"cjk", L"图框", 0, 0, 0, 1, 0, 0, 16, 10},
-      {"width factor", L"AB", 0, 0, 0, 2, 0, 0, 24, 10},
-      {"special characters count once", L"%%c50%%u", 0, 0, 0, 1, 0, 0, 18, 10},
-      {"centred on alignment", L"ABCD", 1, 0, 0, 1, 88, 100, 112, 110},
-      {"right top", L"ABCD", 2, 3, 0, 1, 76, 90, 100, 100},
-      {"middle", L"ABCD", 4, 0, 0, 1, 88, 95, 112, 105},
-      {"rotated a quarter turn", L"ABCD", 0, 0, 90, 1, -10, 0, 0, 24},
+      {"latin left baseline", L"ABCD", 0, 0, 0, 1, 0, 0, w, 10},
+      {"cjk", L"图框", 0, 0, 0, 1, 0, 0, 27.286, 10},
+      {"width factor", L"AB", 0, 0, 0, 2, 0, 0, 2 * kAb, 10},
+      {"special characters count once", L"%%c50%%u", 0, 0, 0, 1, 0, 0, 21.609, 10},
+      {"centred on alignment", L"ABCD", 1, 0, 0, 1, 100 - w / 2, 100, 100 + w / 2, 110},
+      {"right top", L"ABCD", 2, 3, 0, 1, 100 - w, 90, 100, 100},
+      {"middle", L"ABCD", 4, 0, 0, 1, 100 - w / 2, 95, 100 + w / 2, 105},
+      {"rotated a quarter turn", L"ABCD", 0, 0, 90, 1, -10, 0, 0, w},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,14 +170,15 @@ TEST(Extents, TextByFontMetricEstimate) {
 
 TEST(Extents, AlignedTextSpansItsTwoPoints) {
   Text text;
-  text.contents = L"ABCDE";  // natural width 30 at height 10
+  text.contents = L"ABCDE";
+  const double natural = 43.384;  // at height 10
   text.height = 10;
   text.horizontalMode = 3;
   text.position = {0, 0, 0};
-  text.alignment = {60, 0, 0};
-  expectBox(extentsOf(text), 0, 0, 60, 20, 1e-9);  // aligned keeps the aspect: twice as long, twice as high
+  text.alignment = {2 * natural, 0, 0};
+  expectBox(extentsOf(text), 0, 0, 2 * natural, 20, 1e-9);  // aligned keeps the aspect: twice as long, twice as high
   text.horizontalMode = 5;
-  expectBox(extentsOf(text), 0, 0, 60, 10, 1e-9);  // fit keeps the height
+  expectBox(extentsOf(text), 0, 0, 2 * natural, 10, 1e-9);  // fit keeps the height
 }
 
 TEST(Extents, MTextLinesWrappingAndAttachment) {
@@ -181,19 +187,76 @@ TEST(Extents, MTextLinesWrappingAndAttachment) {
   text.location = {0, 0, 0};
   // Formatting codes show nothing; \P breaks lines; two lines are 10 + 5/3·10 high.
   text.contents = L"{\\fArial|b1;\\H2x;ABCD}\\PAB";
-  expectBox(extentsOf(text), 0, -26.666666667, 24, 0, 1e-6);
+  expectBox(extentsOf(text), 0, -26.666666667, kAbcd, 0, 1e-6);
 
   text.attachment = 9;  // bottom right
-  expectBox(extentsOf(text), -24, 0, 0, 26.666666667, 1e-6);
+  expectBox(extentsOf(text), -kAbcd, 0, 0, 26.666666667, 1e-6);
 
+  // Lines wrap between words: at 60, "ABC DEF" (53.97) fits a line and "GHI" takes the next; a word wider than
+  // the width, or a width far narrower than any word, keeps each word whole on a line of its own.
   text.attachment = 1;
-  text.contents = L"ABCDEFGHIJ";  // 60 wide, wrapped at 25: three lines
+  text.width = 60;
+  text.contents = L"ABC DEF GHI";
+  expectBox(extentsOf(text), 0, -26.666666667, 53.97, 0, 1e-6);
   text.width = 25;
-  expectBox(extentsOf(text), 0, -43.333333333, 25, 0, 1e-6);
+  text.contents = L"ABCDEFGHIJ";
+  expectBox(extentsOf(text), 0, -10, 81.54, 0, 1e-6);
+  text.width = 0.02;
+  text.contents = L"ABC DEF";
+  expectBox(extentsOf(text), 0, -26.666666667, 25.963, 0, 1e-6);
+  text.width = 0;
 
   text.contents = L"{\\C1;}";
   Extents3d box;
   EXPECT_EQ(text.getGeomExtents(box), eInvalidExtents);
+}
+
+// A mirrored text is boxed where it lands: about its point, or between its two points when aligned.
+TEST(Extents, MirroredAndSlantedTextsWhereTheyLand) {
+  struct Case {
+    const char* name;
+    int flags, h;
+    double normalZ, obliqueDegrees;
+    double x0, y0, x1, y1;
+  };
+  // "ABCD" 10 high at (0,0); right-aligned at (100,100).
+  const double w = kAbcd;
+  const Case cases[] = {
+      {"backward", 2, 0, 1, 0, -w, 0, 0, 10},
+      {"upside down", 4, 0, 1, 0, 0, -10, w, 0},
+      {"backward and upside down", 6, 0, 1, 0, -w, -10, 0, 0},
+      {"plane seen from below", 0, 0, -1, 0, -w, 0, 0, 10},
+      {"backward in a plane seen from below", 2, 0, -1, 0, 0, 0, w, 10},
+      {"right-aligned and backward", 2, 2, 1, 0, 100, 100, 100 + w, 110},
+      {"slanted 45 degrees", 0, 0, 1, 45, 0, 0, w + 10, 10},
+      {"slanted and upside down", 4, 0, 1, 45, 0, -10, w + 10, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text text;
+    text.contents = L"ABCD";
+    text.height = 10;
+    text.alignment = {100, 100, 0};
+    text.generationFlags = c.flags;
+    text.horizontalMode = c.h;
+    text.normal = {0, 0, c.normalZ};
+    if (c.obliqueDegrees != 0) text.oblique = c.obliqueDegrees * kPi / 180;
+    expectBox(extentsOf(text), c.x0, c.y0, c.x1, c.y1, 1e-9);
+  }
+
+  Text aligned;
+  aligned.contents = L"ABCDE";
+  aligned.height = 10;
+  aligned.horizontalMode = 5;
+  aligned.alignment = {60, 0, 0};
+  aligned.generationFlags = 2;
+  expectBox(extentsOf(aligned), 0, 0, 60, 10, 1e-9);
+
+  MText below;
+  below.textHeight = 10;
+  below.contents = L"AB";
+  below.normal = {0, 0, -1};
+  expectBox(extentsOf(below), -kAb, -10, 0, 0, 1e-9);
 }
 
 TEST(Extents, HatchLoopsInTheirPlane) {

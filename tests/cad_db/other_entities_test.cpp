@@ -273,7 +273,7 @@ TEST(OtherEntities, AttributeDefinitionsShowWhereAPrintWouldShowThem) {
   EXPECT_TRUE(definitions[0]->invisible);
   EXPECT_FALSE(definitions[0]->constant);
   const Extents3d tag = extentsOf(*definitions[0]);
-  EXPECT_NEAR(tag.maxPoint.x - tag.minPoint.x, 4 * 0.6 * 10, 1e-9);
+  EXPECT_NEAR(tag.maxPoint.x - tag.minPoint.x, 33.997, 1e-9);  // "TAGS" 10 high, not "DEFAULT" (58.661)
   EXPECT_NEAR(tag.maxPoint.y, 10, 1e-9);
 }
 

@@ -1,7 +1,7 @@
 // Multiline texts as real files carry them, plotted: every word of a text whose codes end without a ';' is on
 // the page in order, columns of each storage form stand side by side in their frames, tabs are gaps, and
 // underlines, stacked fractions and background masks are drawn where they belong. The drawing is
-// data/mtext.dxf (data/generate.py writes it); the page's words come from pdftotext -raw -bbox (in the order they
+// data/mtext.dxf (data/generate_mtext.py writes it); the page's words come from pdftotext -raw -bbox (in the order they
 // are drawn, a stack's parts apart), its ink from a raster.
 #include <algorithm>
 #include <cstring>

@@ -195,6 +195,8 @@ void readTextFields(const std::vector<Group>& fields, Scanner& s, TextDecoder& d
       case 40: text.height = s.real(g); break;
       case 41: text.widthFactor = s.real(g); break;
       case 50: text.rotation = s.real(g) * kDegrees; break;
+      case 51: text.oblique = s.real(g) * kDegrees; break;
+      case 71: text.generationFlags = s.integer(g); break;
       case 72: text.horizontalMode = s.integer(g); break;
       case 73: if (!attribute) text.verticalMode = s.integer(g); break;
       case 74: if (attribute) text.verticalMode = s.integer(g); break;

@@ -150,7 +150,7 @@ void Loader::readStyle(const Record& record) {
       case 4: bigFont = g.value; break;
       case 40: size = scanner_.real(g); break;
       case 41: xScale = scanner_.real(g); break;
-      case 50: oblique = scanner_.real(g); break;
+      case 50: oblique = scanner_.real(g) * kDegrees; break;
       default: break;
     }
   }

@@ -32,6 +32,10 @@ void tellLeftOut(const LeftOut& left) {
     add(counted(left.longTexts, L"text is drawn to its", L"texts are drawn to their") + L" first " +
         std::to_wstring(kMostTextCharacters) + L" characters");
   }
+  if (left.hugeTexts > 0) {
+    add(counted(left.hugeTexts, L"text is", L"texts are") + L" left out, " +
+        (left.hugeTexts == 1 ? L"its glyphs" : L"their glyphs") + L" larger than a sheet can hold");
+  }
   if (left.denseHatches > 0) {
     add(counted(left.denseHatches, L"hatch pattern is", L"hatch patterns are") + L" too fine to draw and filled");
   }

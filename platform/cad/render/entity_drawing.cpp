@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cwchar>
 
 #include "cad/annotation_entities.h"
@@ -210,7 +211,8 @@ void EntityPainter::draw(const Entity& entity, const Look& look, const DrawState
       ++leftOut_.longTexts;
     }
     flush();
-    text_.drawText(*text, shown, height, state.toSheet, ink.color);
+    if (!text_.drawText(*text, shown, height, state.toSheet, ink.color, s != nullptr ? s->obliqueAngle : 0))
+      ++leftOut_.hugeTexts;
     return;
   }
   if (auto* mtext = dynamic_cast<const MText*>(&entity)) drawMText(*mtext, look, ink, state);
@@ -220,7 +222,8 @@ void EntityPainter::drawMText(const MText& mtext, const Look& look, const Ink& i
   const TextStyleTableRecord* s = style(mtext.styleName);
   const double height = mtext.textHeight > 0 ? mtext.textHeight : (s != nullptr ? s->textSize : 0);
   const double widthFactor = s != nullptr && s->xScale > 0 ? s->xScale : 1;
-  const double oblique = s != nullptr && std::isfinite(s->obliqueAngle) ? s->obliqueAngle : 0;
+  // The style's slant is kept in radians; a multiline text's runs lean in degrees, as its \\Q code gives them.
+  const double oblique = s != nullptr && std::isfinite(s->obliqueAngle) ? s->obliqueAngle * 180 / std::numbers::pi : 0;
   std::wstring cut;
   if (mtext.contents.size() > kMostTextCharacters) {
     cut = mtext.contents.substr(0, kMostTextCharacters);
@@ -237,13 +240,14 @@ void EntityPainter::drawMText(const MText& mtext, const Look& look, const Ink& i
     }
   }
   flush();
-  text_.drawMText(
+  const bool set = text_.drawMText(
       mtext, height, widthFactor, oblique, state.toSheet,
       [&](const TextRun& run) {
         if (!run.aci && !run.rgb) return ink.color;
         return pens_.inkFor(run.aci ? *run.aci : nearestAci(*run.rgb), run.rgb, look.lineWeight).color;
       },
       cut.empty() ? nullptr : &cut, mask ? &*mask : nullptr);
+  if (!set) ++leftOut_.hugeTexts;
 }
 
 void EntityPainter::drawHatch(const Hatch& hatch, const Look& look, const Ink& ink, const DrawState& state,

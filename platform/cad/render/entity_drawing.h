@@ -33,6 +33,7 @@ struct DrawState {
 struct LeftOut {
   std::size_t shapes = 0;          // shapes: the stand-in host has no shape files
   std::size_t longTexts = 0;       // texts drawn only up to kMostTextCharacters
+  std::size_t hugeTexts = 0;       // texts whose glyphs are larger than any sheet could hold
   std::size_t denseHatches = 0;    // patterns too fine or too many for the sheet, filled instead
   std::size_t denseLinetypes = 0;  // linetypes of more dashes than an entity draws, drawn continuous
 };

@@ -6,6 +6,7 @@
 
 #include "cad/entities.h"
 #include "cad/render/work_meter.h"
+#include "cad/text_frame.h"
 #include "foundation/text.h"
 #include "graphics/text_measurer.h"
 #include "graphics/text_pieces.h"
@@ -90,9 +91,9 @@ AffineTransform then(const AffineTransform& first, const AffineTransform& second
   return AffineTransform::concat(first, second);
 }
 
-// The text's own frame (x along its baseline, y up; drawing units) onto the sheet.
-AffineTransform frame(const Point3d& anchor, double rotation, const AffineTransform& toSheet) {
-  return then(then(AffineTransform::rotation(rotation), AffineTransform::translation(anchor.x, anchor.y)), toSheet);
+// The text's own frame (x along its baseline, y up; drawing units) onto the sheet, seen in plan.
+AffineTransform onSheet(const TextFrame& f, const AffineTransform& toSheet) {
+  return then(AffineTransform{f.x.x, f.x.y, f.y.x, f.y.y, f.origin.x, f.origin.y}, toSheet);
 }
 
 // Pieces a paragraph wraps at: a word with the blanks after it, or one wide character. A non-breaking space
@@ -171,13 +172,14 @@ double TextPainter::lineWidth(const std::string& text) const {
   return width;
 }
 
-void TextPainter::drawGlyphs(const std::string& text, const AffineTransform& glyphsToSheet,
+bool TextPainter::drawGlyphs(const std::string& text, const AffineTransform& glyphsToSheet,
                              const graphics::Color& color) {
-  if (text.empty()) return;
-  // Glyphs too small to see, or larger than any sheet, are not set.
+  if (text.empty()) return true;
+  // Glyphs too small to see are not set, nor those larger than any sheet could hold.
   const double size =
       kNominalSize * std::sqrt(std::fabs(glyphsToSheet.a * glyphsToSheet.d - glyphsToSheet.b * glyphsToSheet.c));
-  if (!(size >= kSmallestGlyphs && size <= kLargestGlyphs)) return;
+  if (size > kLargestGlyphs) return false;
+  if (!(size >= kSmallestGlyphs)) return true;
   const graphics::Font& font = nominalTextFont();
   const graphics::TextAttributes attributes{font, color, {}};
   // The point is the line's lower-left corner; the baseline stands the font's descent above it.
@@ -189,7 +191,7 @@ void TextPainter::drawGlyphs(const std::string& text, const AffineTransform& gly
     context_.concat(glyphsToSheet);
     context_.drawString(text, graphics::Point{0, bottom}, attributes);
     pictures.charge();
-    return;
+    return true;
   }
   // Pieces follow each other in the line's direction, each where the whole line would put it.
   const graphics::TextPieces pieces = graphics::textPieces(text, kPieceBytes);
@@ -211,40 +213,39 @@ void TextPainter::drawGlyphs(const std::string& text, const AffineTransform& gly
     pictures.charge();
     if (!pieces.rightToLeft) x += widths[i];
   }
+  return true;
 }
 
-void TextPainter::drawText(const Text& text, const std::wstring& shown, double height, const AffineTransform& toSheet,
-                           const graphics::Color& color) {
-  if (shown.empty() || !(height > 0) || !std::isfinite(height)) return;
+bool TextPainter::drawText(const Text& text, const std::wstring& shown, double height, const AffineTransform& toSheet,
+                           const graphics::Color& color, double styleOblique) {
+  if (shown.empty() || !(height > 0) || !std::isfinite(height)) return true;
   const std::string utf8 = foundation::utf8FromWideLossy(shown);
   const double widthFactor = text.widthFactor > 0 ? text.widthFactor : 1;
   const double fontWidth = lineWidth(utf8);
   double sx = glyphScale(height) * widthFactor, sy = glyphScale(height);
   const double width = fontWidth * sx;
   const int h = text.horizontalMode, v = text.verticalMode;
+  double alignedLength = 0;
+  const AffineTransform place = onSheet(singleLineFrame(text, alignedLength), toSheet);
+  // Oblique glyphs lean from their baseline.
+  const AffineTransform lean{1, 0, textSlant(text, styleOblique), 1, 0, 0};
 
   // Aligned and fit texts run from the insertion point to the alignment point.
-  if ((h == 3 || h == 5) && fontWidth > 0) {
-    const double dx = text.alignment.x - text.position.x, dy = text.alignment.y - text.position.y;
-    const double length = std::hypot(dx, dy);
-    if (length > 0) {
-      sx = length / fontWidth;
-      if (h == 3) sy = sx / widthFactor;  // aligned: the height follows the width
-      const AffineTransform glyphs = AffineTransform::scaling(sx, sy);
-      drawGlyphs(utf8, then(glyphs, frame(text.position, std::atan2(dy, dx), toSheet)), color);
-      return;
-    }
+  if (alignedLength > 0 && fontWidth > 0) {
+    sx = alignedLength / fontWidth;
+    if (h == 3) sy = sx / widthFactor;  // aligned: the height follows the width
+    return drawGlyphs(utf8, then(then(AffineTransform::scaling(sx, sy), lean), place), color);
   }
 
-  const bool leftBaseline = (h == 0 || h == 3 || h == 5) && v == 0;
   double x0 = 0, y0 = 0;  // the baseline's start in the text's frame
   if (h == 1 || h == 4) x0 = -width / 2;
   else if (h == 2) x0 = -width;
   if (h == 4 || v == 2) y0 = -height / 2;
   else if (v == 3) y0 = -height;
   else if (v == 1) y0 = nominalTextFont().descent() * sy;  // bottom: the descenders stand on the point
-  const AffineTransform glyphs = then(AffineTransform::scaling(sx, sy), AffineTransform::translation(x0, y0));
-  drawGlyphs(utf8, then(glyphs, frame(leftBaseline ? text.position : text.alignment, text.rotation, toSheet)), color);
+  const AffineTransform glyphs =
+      then(then(AffineTransform::scaling(sx, sy), lean), AffineTransform::translation(x0, y0));
+  return drawGlyphs(utf8, then(glyphs, place), color);
 }
 
 double TextPainter::runAdvance(const std::wstring& text, const TextRun& run) const {
@@ -276,31 +277,33 @@ void TextPainter::drawRule(double x0, double x1, double y, double height, const 
   context_.strokePath(path, color);
 }
 
-void TextPainter::drawRun(const std::wstring& text, const TextRun& run, double scale, double x, double baseline,
+bool TextPainter::drawRun(const std::wstring& text, const TextRun& run, double scale, double x, double baseline,
                           const AffineTransform& textFrame, const graphics::Color& color) {
-  if (text.empty() || !std::isfinite(x) || !std::isfinite(baseline)) return;
+  if (text.empty() || !std::isfinite(x) || !std::isfinite(baseline)) return true;
   const double s = glyphScale(run.height) * scale;
   // Obliqued glyphs lean right: x moves by the tangent of the angle for every unit up.
   const AffineTransform shape{s * run.widthFactor, 0, s * std::tan(run.oblique * std::numbers::pi / 180), s, 0, 0};
   if (run.tracking == 1) {
-    drawGlyphs(foundation::utf8FromWideLossy(text),
-               then(then(shape, AffineTransform::translation(x, baseline)), textFrame), color);
-    return;
+    return drawGlyphs(foundation::utf8FromWideLossy(text),
+                      then(then(shape, AffineTransform::translation(x, baseline)), textFrame), color);
   }
   // Tracked: each character where the stretched advances before it put it.
+  bool set = true;
   for (wchar_t c : text) {
     const std::wstring one(1, c);
-    drawGlyphs(foundation::utf8FromWideLossy(one),
-               then(then(shape, AffineTransform::translation(x, baseline)), textFrame), color);
+    set = drawGlyphs(foundation::utf8FromWideLossy(one),
+                     then(then(shape, AffineTransform::translation(x, baseline)), textFrame), color) &&
+          set;
     x += runAdvance(one, run) * scale;
   }
+  return set;
 }
 
-void TextPainter::drawMText(const MText& text, double height, double widthFactor, double oblique,
+bool TextPainter::drawMText(const MText& text, double height, double widthFactor, double oblique,
                             const AffineTransform& toSheet,
                             const std::function<graphics::Color(const TextRun&)>& colorOf, const std::wstring* contents,
                             const graphics::Color* mask) {
-  if (!(height > 0) || !std::isfinite(height)) return;
+  if (!(height > 0) || !std::isfinite(height)) return true;
   const std::vector<TextParagraph> paragraphs = mtextParagraphs(contents != nullptr ? *contents : text.contents, height,
                                                                 widthFactor > 0 ? widthFactor : 1, oblique);
   const MText::Columns& columns = text.columns;
@@ -358,7 +361,7 @@ void TextPainter::drawMText(const MText& text, double height, double widthFactor
       }
     }
   }
-  if (lines.empty()) return;
+  if (lines.empty()) return true;
   for (Line& line : lines) {
     if (line.height == 0) line.height = height;
   }
@@ -410,7 +413,7 @@ void TextPainter::drawMText(const MText& text, double height, double widthFactor
   }
   left = across == 0 ? 0 : across == 1 ? -frameWidth / 2 : -frameWidth;
   const double top = row == 0 ? 0 : row == 1 ? frameHeight / 2 : frameHeight;
-  const AffineTransform textFrame = frame(text.location, text.rotation, toSheet);
+  const AffineTransform textFrame = onSheet(cad::textFrame(text.location, text.rotation, text.normal), toSheet);
   const auto lineStart = [&](const Line& line) {
     if (!columned) return across == 0 ? 0 : across == 1 ? -line.width / 2 : -line.width;
     const double x = left + line.column * (columnWidth + std::max(0.0, columns.gutter));
@@ -438,6 +441,7 @@ void TextPainter::drawMText(const MText& text, double height, double widthFactor
     if (std::isfinite(x1 - x0) && std::isfinite(top - frameHeight)) context_.fillPath(box, *mask);
   }
 
+  bool set = true;
   for (const Line& line : lines) {
     const double x0 = lineStart(line), baseline = top + line.baseline;
     for (const Piece& piece : line.pieces) {
@@ -446,8 +450,8 @@ void TextPainter::drawMText(const MText& text, double height, double widthFactor
       const double x = x0 + piece.x;
       if (run.stack != TextRun::Stack::none) {
         const StackPlace at = stackPlace(run);
-        drawRun(run.text, run, kStackScale, x + at.topX, baseline + at.topY, textFrame, color);
-        drawRun(run.below, run, kStackScale, x + at.belowX, baseline + at.belowY, textFrame, color);
+        set = drawRun(run.text, run, kStackScale, x + at.topX, baseline + at.topY, textFrame, color) && set;
+        set = drawRun(run.below, run, kStackScale, x + at.belowX, baseline + at.belowY, textFrame, color) && set;
         if (run.stack == TextRun::Stack::bar) {
           drawRule(x, x + at.width, baseline + 0.5 * run.height, run.height, textFrame, color);
         } else if (run.stack == TextRun::Stack::diagonal) {
@@ -461,7 +465,7 @@ void TextPainter::drawMText(const MText& text, double height, double widthFactor
           context_.strokePath(slash, color);
         }
       } else {
-        drawRun(piece.text, run, 1, x, baseline, textFrame, color);
+        set = drawRun(piece.text, run, 1, x, baseline, textFrame, color) && set;
       }
       // The last piece of a line is ruled to its ink; the blanks between words are ruled with them.
       const double end = x + (&piece == &line.pieces.back() ? piece.inked : piece.width);
@@ -470,6 +474,7 @@ void TextPainter::drawMText(const MText& text, double height, double widthFactor
       if (run.strikeThrough) drawRule(x, end, baseline + kStrikeThrough * run.height, run.height, textFrame, color);
     }
   }
+  return set;
 }
 
 }  // namespace cad::render

@@ -26,12 +26,14 @@ class TextPainter {
   explicit TextPainter(graphics::GraphicsContext& context) : context_(context) {}
 
   // `shown` is what the text shows (its contents with the %% codes read, or an attribute definition's tag);
-  // `height` is its height, the style's where the text gives none.
-  void drawText(const Text& text, const std::wstring& shown, double height, const graphics::AffineTransform& toSheet,
-                const graphics::Color& color);
+  // `height` is its height, the style's where the text gives none; `styleOblique` the style's slant (radians).
+  // False when its glyphs are larger than any sheet could hold, and are left out.
+  bool drawText(const Text& text, const std::wstring& shown, double height, const graphics::AffineTransform& toSheet,
+                const graphics::Color& color, double styleOblique = 0);
   // `widthFactor` and `oblique` (degrees) are the text style's; `colorOf` gives each run's colour.
   // `contents`, when given, stands for the text's own; `mask`, when given, fills the text's box before the text.
-  void drawMText(const MText& text, double height, double widthFactor, double oblique,
+  // False as drawText.
+  bool drawMText(const MText& text, double height, double widthFactor, double oblique,
                  const graphics::AffineTransform& toSheet,
                  const std::function<graphics::Color(const TextRun&)>& colorOf, const std::wstring* contents = nullptr,
                  const graphics::Color* mask = nullptr);
@@ -42,12 +44,13 @@ class TextPainter {
  private:
   // The advance of one line of UTF-8 text in font units, measured in the pieces it is drawn in.
   double lineWidth(const std::string& text) const;
-  // Draws UTF-8 text whose baseline starts at the origin of `glyphsToSheet` (font units: the nominal size).
-  void drawGlyphs(const std::string& text, const graphics::AffineTransform& glyphsToSheet,
+  // Draws UTF-8 text whose baseline starts at the origin of `glyphsToSheet` (font units: the nominal size); false
+  // when its glyphs are too large to set.
+  bool drawGlyphs(const std::string& text, const graphics::AffineTransform& glyphsToSheet,
                   const graphics::Color& color);
   // A multiline text's run, drawn `scale` times its height (a stacked part smaller) from (x, baseline) of the
   // text's frame.
-  void drawRun(const std::wstring& text, const TextRun& run, double scale, double x, double baseline,
+  bool drawRun(const std::wstring& text, const TextRun& run, double scale, double x, double baseline,
                const graphics::AffineTransform& textFrame, const graphics::Color& color);
   // A line `height` × a rule's share thick along the text's baseline direction.
   void drawRule(double x0, double x1, double y, double height, const graphics::AffineTransform& textFrame,
