@@ -34,6 +34,11 @@ class OtherPrograms : public RenderTest {
     EXPECT_TRUE(plot(L"Sheet", sheetAtFullSize(L"colour.ctb")));
     return raster("plot.pdf", 50);
   }
+  static std::string readData(const std::string& name) {
+    const foundation::ReadResult read = foundation::readFile(kData + "/" + name, std::size_t{1} << 24);
+    EXPECT_TRUE(read) << name;
+    return read ? read.data : std::string();
+  }
   static std::string transcript() { return foundation::utf8FromWideLossy(cad::commandLine().transcript()); }
   static bool full(const Raster::Counts& c) { return c.pixels > 0 && c.ink >= c.pixels * 9 / 10; }
   static bool none(const Raster::Counts& c) { return c.pixels > 0 && c.ink == 0; }
@@ -128,6 +133,93 @@ TEST_F(OtherPrograms, AClippedReferenceReachesAsFarAsItsClip) {
   EXPECT_EQ(seen, 4);
 }
 
+// A clip boundary the file damaged, or switched off, leaves the whole block drawn; the drawing opens all the same.
+TEST_F(OtherPrograms, AClipThatCannotBePlacedLeavesTheWholeBlock) {
+  const std::string drawing = readData("xclip.dxf");
+  // Reference A's filter, handle 4B: its boundary, its switch and its first matrix.
+  const std::size_t start = drawing.find("SPATIAL_FILTER\n  5\n4B\n");
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = drawing.find("\n  0\n", start);
+  const std::string filter = drawing.substr(start, end - start);
+  const auto edited = [&](const std::string& from, const std::string& to) {
+    std::string record = filter;
+    const std::size_t at = record.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) record.replace(at, from.size(), to);
+    return drawing.substr(0, start) + record + drawing.substr(end);
+  };
+  std::string unmatrixed = filter;
+  for (std::size_t at; (at = unmatrixed.find("\n 40\n")) != std::string::npos;) {
+    unmatrixed.erase(at, unmatrixed.find('\n', at + 5) - at);
+  }
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"switched off", edited(" 71\n1\n", " 71\n0\n")},
+      {"one point", edited(" 70\n2\n 10\n30\n 20\n240\n", " 70\n1\n")},
+      {"no matrices", drawing.substr(0, start) + unmatrixed + drawing.substr(end)},
+      {"overflowing matrix", edited(" 40\n1\n", " 40\n1e308\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cad::DxfReadResult read = cad::readDxfText(c.text);
+    ASSERT_TRUE(read.database) << read.error;
+    const cad::BlockReference* a = nullptr;
+    auto* layout = dynamic_cast<cad::Layout*>(read.database->objectAt(read.database->layoutId(L"Sheet")));
+    ASSERT_NE(layout, nullptr);
+    for (cad::ObjectId id :
+         dynamic_cast<cad::BlockTableRecord*>(read.database->objectAt(layout->getBlockTableRecordId()))->entityIds) {
+      auto* reference = cad::BlockReference::cast(read.database->objectAt(id));
+      if (reference != nullptr && reference->position().x == 20) a = reference;
+    }
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->clip, nullptr);
+    cad::Extents3d e;
+    ASSERT_EQ(a->getGeomExtents(e), cad::eOk);
+    EXPECT_NEAR(e.maxPoint.x - e.minPoint.x, 40, 1e-9);
+  }
+}
+
+// A table whose block the file lacks shows nothing, and the drawing opens saying so.
+TEST_F(OtherPrograms, ATableWithoutItsBlockOpensWithAWarning) {
+  std::string drawing = readData("tables-images.dxf");
+  const std::size_t table = drawing.find("ACAD_TABLE\n  5\n64\n");
+  ASSERT_NE(table, std::string::npos);
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"  2\n*T1\n", "  2\n*T99\n"},
+                                 std::pair<std::string, std::string>{"343\n34\n", "343\nFFFFF\n"}}) {
+    const std::size_t at = drawing.find(from, table);
+    ASSERT_NE(at, std::string::npos) << from;
+    drawing.replace(at, from.size(), to);
+  }
+  const cad::DxfReadResult read = cad::readDxfText(drawing);
+  ASSERT_TRUE(read.database) << read.error;
+  bool told = false;
+  for (const std::string& warning : read.warnings)
+    told = told || warning.find("a table has no block") != std::string::npos;
+  EXPECT_TRUE(told);
+}
+
+// The open budget counts what a table's block draws, as a dimension's: an array of a block holding a table of a
+// long text is refused at 400 cells, naming the block, and opens at 380.
+TEST_F(OtherPrograms, TheOpenBudgetCountsATablesBlock) {
+  const auto drawing = [](int rows) {
+    return "0\nSECTION\n2\nBLOCKS\n"
+           "0\nBLOCK\n2\n*T1\n70\n1\n10\n0\n20\n0\n0\nTEXT\n10\n0\n20\n0\n40\n2.5\n1\n" +
+           std::string(20000, 'W') +
+           "\n0\nENDBLK\n"
+           "0\nBLOCK\n2\nTAB\n70\n0\n10\n0\n20\n0\n0\nACAD_TABLE\n100\nAcDbBlockReference\n2\n*T1\n10\n0\n20\n0\n"
+           "100\nAcDbTable\n11\n1\n21\n0\n0\nENDBLK\n0\nENDSEC\n"
+           "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nTAB\n10\n0\n20\n0\n70\n20\n71\n" +
+           std::to_string(rows) + "\n44\n100\n45\n10\n0\nENDSEC\n0\nEOF\n";
+  };
+  const cad::DxfReadResult refused = cad::readDxfText(drawing(20));
+  EXPECT_FALSE(refused.database);
+  EXPECT_NE(refused.error.find("block \"TAB\" the most"), std::string::npos) << refused.error;
+  const cad::DxfReadResult opened = cad::readDxfText(drawing(19));
+  EXPECT_TRUE(opened.database) << opened.error;
+}
+
 TEST_F(OtherPrograms, OldStylePolylinesAreAsWideAsTheirDefaultWidths) {
   const Raster r = plotSheet("polyline-widths.dxf");
   ASSERT_FALSE(r.empty());
@@ -164,10 +256,9 @@ TEST_F(OtherPrograms, DrawOrderTablesPutWallsAboveTheWipeout) {
 // said "Nothing to plot."), and a layout's left-out kinds are named.
 TEST_F(OtherPrograms, PlotDrawsATableAloneAndNamesWhatItLeavesOut) {
   ScratchHome home;
-  const CadhostRun run = runProgram(CADHOST_PROGRAM,
-                                    {"--no-autoload", kData + "/tables-images.dxf"},
-                                    "PLOT\n" + path("model.pdf") + "\nCTAB\nSheet\nPLOT\n" + path("sheet.pdf") + "\nQUIT\n",
-                                    home);
+  const CadhostRun run =
+      runProgram(CADHOST_PROGRAM, {"--no-autoload", kData + "/tables-images.dxf"},
+                 "PLOT\n" + path("model.pdf") + "\nCTAB\nSheet\nPLOT\n" + path("sheet.pdf") + "\nQUIT\n", home);
   ASSERT_EQ(run.exitStatus, 0) << run.output;
   EXPECT_EQ(run.output.find("Nothing to plot."), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Plot written to " + path("model.pdf")), std::string::npos) << run.output;
@@ -183,10 +274,11 @@ TEST_F(OtherPrograms, PlotDrawsATableAloneAndNamesWhatItLeavesOut) {
   // A model space of nothing the stand-in host can draw says what it holds.
   const std::string proxies = path("proxies.dxf");
   ASSERT_TRUE(foundation::writeFileAtomically(
-      proxies, "0\nSECTION\n2\nENTITIES\n0\nACAD_PROXY_ENTITY\n8\n0\n0\n3DSOLID\n8\n0\n0\nACAD_PROXY_ENTITY\n"
-               "8\n0\n0\nENDSEC\n0\nEOF\n"));
-  const CadhostRun nothing = runProgram(CADHOST_PROGRAM, {"--no-autoload", proxies},
-                                        "PLOT\n" + path("nothing.pdf") + "\nQUIT\n", home);
+      proxies,
+      "0\nSECTION\n2\nENTITIES\n0\nACAD_PROXY_ENTITY\n8\n0\n0\n3DSOLID\n8\n0\n0\nACAD_PROXY_ENTITY\n"
+      "8\n0\n0\nENDSEC\n0\nEOF\n"));
+  const CadhostRun nothing =
+      runProgram(CADHOST_PROGRAM, {"--no-autoload", proxies}, "PLOT\n" + path("nothing.pdf") + "\nQUIT\n", home);
   ASSERT_EQ(nothing.exitStatus, 0) << nothing.output;
   EXPECT_NE(nothing.output.find("Nothing to plot (2 ACAD_PROXY_ENTITY, 1 3DSOLID left out)."), std::string::npos)
       << nothing.output;

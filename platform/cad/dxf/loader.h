@@ -205,7 +205,7 @@ class Loader {
     std::vector<Point2d> boundary;
     std::vector<double> matrices;  // every 40: the last 24 are the two matrices, the inverse insert first
     bool enabled = true;
-    bool inverted = false;               // 290, where a file gives it
+    bool inverted = false;  // 290, where a file gives it
     std::uint64_t extensionDictionary = 0;
   };
   std::unordered_map<std::uint64_t, SpatialFilterRecord> spatialFilters_;

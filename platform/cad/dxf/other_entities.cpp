@@ -127,10 +127,18 @@ std::unique_ptr<Entity> readTable(const std::vector<Group>& fields, Scanner& s, 
     }
     switch (g.code) {
       case 2: blockName = canonicalBlockName(decoder.decode(g.value)); break;
-      case 41: if (part == Part::kReference) table->scale.x = s.real(g); break;
-      case 42: if (part == Part::kReference) table->scale.y = s.real(g); break;
-      case 43: if (part == Part::kReference) table->scale.z = s.real(g); break;
-      case 50: if (part == Part::kReference) rotation = s.real(g) * kDegrees, hasRotation = true; break;
+      case 41:
+        if (part == Part::kReference) table->scale.x = s.real(g);
+        break;
+      case 42:
+        if (part == Part::kReference) table->scale.y = s.real(g);
+        break;
+      case 43:
+        if (part == Part::kReference) table->scale.z = s.real(g);
+        break;
+      case 50:
+        if (part == Part::kReference) rotation = s.real(g) * kDegrees, hasRotation = true;
+        break;
       default: coordinate(g, 10, table->position, s) || coordinate(g, 210, table->normal, s); break;
     }
   }

@@ -1,5 +1,6 @@
 // Points, wipeouts, construction lines, shapes and the kinds drawn as their wire in plan: 3D faces, leaders,
-// multileaders, multilines, helixes, meshes, and the frames of images and OLE objects. Their wire is worked out here, once, in world coordinates.
+// multileaders, multilines, helixes, meshes, and the frames of images and OLE objects. Their wire is worked out here,
+// once, in world coordinates.
 #include "cad/plan_entities.h"
 
 #include <cmath>
@@ -85,7 +86,9 @@ std::vector<Point3d> imageOutline(const std::vector<Group>& fields, Scanner& s, 
       case 13: size.x = s.real(g); break;
       case 23: size.y = s.real(g); break;
       case 71: boundaryType = s.integer(g); break;
-      case 280: if (!wipeout) clipped = s.integer(g) != 0; break;
+      case 280:
+        if (!wipeout) clipped = s.integer(g) != 0;
+        break;
       case 14: clip.push_back({s.real(g), 0}); break;
       case 24: if (!clip.empty()) clip.back().y = s.real(g); break;
       default: coordinate(g, 10, insert, s) || coordinate(g, 11, u, s) || coordinate(g, 12, v, s); break;

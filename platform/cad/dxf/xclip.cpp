@@ -51,7 +51,9 @@ void Loader::readSpatialFilter(const Record& record) {
     if (!own) continue;
     switch (g.code) {
       case 10: filter.boundary.push_back({scanner_.real(g), 0}); break;
-      case 20: if (!filter.boundary.empty()) filter.boundary.back().y = scanner_.real(g); break;
+      case 20:
+        if (!filter.boundary.empty()) filter.boundary.back().y = scanner_.real(g);
+        break;
       case 40: filter.matrices.push_back(scanner_.real(g)); break;
       case 71: filter.enabled = scanner_.integer(g) != 0; break;
       case 290: filter.inverted = scanner_.integer(g) != 0; break;

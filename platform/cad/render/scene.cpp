@@ -257,7 +257,8 @@ void Scene::drawBlock(ObjectId block, const AffineTransform& blockToOwner, const
     const std::vector<std::uint32_t>& order = known->second;
     for (std::uint32_t i : order) {
       stopIfInterrupted();
-      if (auto* entity = dynamic_cast<const Entity*>(db_.objectAt(record->entityIds[i]))) drawEntity(*entity, inner, false);
+      if (auto* entity = dynamic_cast<const Entity*>(db_.objectAt(record->entityIds[i])))
+        drawEntity(*entity, inner, false);
     }
   }
   drawing_.pop_back();
