@@ -54,6 +54,7 @@ TEST_F(OtherPrograms, TablesDrawTheirGridAndTextsImagesAndOleObjectsTheirFrames)
   EXPECT_GT(text.ink, 10);
   EXPECT_LT(text.ink, text.pixels * 3 / 4);
   EXPECT_TRUE(none(r.count(38, 262, 10, 6)));  // right of "B1", clear of the lines
+  EXPECT_EQ(r.count(18, 248, 64, 34).coloured, 0);  // the table's colour, not its cells' (62 of its own part)
   // T2, given by its block record alone and turned a quarter: its rows run up the sheet at x 190 … 160.
   for (double x : {190.0, 180.0, 170.0, 160.0}) EXPECT_GT(r.count(x - 0.6, 205, 1.2, 20).ink, 0) << "row line " << x;
   EXPECT_TRUE(none(r.count(165, 262, 20, 20)));  // where it would reach unturned

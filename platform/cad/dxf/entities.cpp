@@ -412,7 +412,14 @@ bool Loader::readEntity(Record& record, ObjectId blockRecord) {
   const std::vector<Group>& fields = ownFieldsOf(record.groups, fields_);
   PendingEntity pending;
   pending.line = record.line;
-  pending.common = readCommon(fields, scanner_);
+  if (sameWord(record.type, "ACAD_TABLE")) {
+    // A table's own part repeats common codes for its cells (62 a cell's text colour): the entity's are before it.
+    const auto own = std::find_if(fields.begin(), fields.end(),
+                                  [](const Group& g) { return g.code == 100 && trim(g.value) == "AcDbTable"; });
+    pending.common = readCommon(std::vector<Group>(fields.begin(), own), scanner_);
+  } else {
+    pending.common = readCommon(fields, scanner_);
+  }
   pending.handle = handleNumber(pending.common.handle);
   pending.entity = makeEntity(record, fields, pending);
   // What the database does not hold is placed all the same, to be counted by its block and named by plots.

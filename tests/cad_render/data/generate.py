@@ -61,12 +61,12 @@ def rect(x0, y0, x1, y1):
 
 def table_block(doc):
     """A table's drawing as the host makes it: 3 rows × 2 columns of 30 × 10 mm cells, growing down and right
-    from the insertion point, with a text in each cell."""
+    from the insertion point, its lines in the table's colour (by block), with a text in each cell."""
     block = doc.blocks.new_anonymous_block(type_char="T")
     for row in range(4):
-        block.add_line((0, -10 * row), (60, -10 * row))
+        block.add_line((0, -10 * row), (60, -10 * row), dxfattribs={"color": 0})
     for column in range(3):
-        block.add_line((30 * column, 0), (30 * column, -30))
+        block.add_line((30 * column, 0), (30 * column, -30), dxfattribs={"color": 0})
     for row in range(3):
         for column in range(2):
             block.add_text(f"{'ABC'[row]}{column + 1}", dxfattribs={"height": 5, "insert": (30 * column + 3, -10 * row - 8)})
@@ -74,9 +74,10 @@ def table_block(doc):
 
 
 def table_body(block_name, block_record, direction=(1, 0)):
+    """The table's groups; its cells' text colour (62 in its own part) is red, which is not the table's colour."""
     named = [(2, block_name)] if block_name else []
     return groups((100, "AcDbBlockReference"), *named, (10, "0.0"), (20, "0.0"), (30, "0.0"),
-                  (100, "AcDbTable"), (280, 0), (343, block_record),
+                  (100, "AcDbTable"), (280, 0), (343, block_record), (62, 1),
                   (11, f"{direction[0]:.1f}"), (21, f"{direction[1]:.1f}"), (31, "0.0"),
                   (90, 22), (91, 3), (92, 2), (93, 0), (94, 0), (95, 0), (96, 0),
                   *[(141, "10.0")] * 3, *[(142, "30.0")] * 2)
