@@ -476,7 +476,7 @@ std::unique_ptr<Entity> Loader::makeEntity(const Record& record, const std::vect
       else if (g.code == 41) endWidth = scanner_.real(g);
       else coordinate(g, 10, elevation, scanner_) || coordinate(g, 210, normal, scanner_);
     }
-    // 3D polylines are read as such; the vertices of meshes and polyface meshes are read and dropped.
+    // 3D polylines are read as such; meshes and polyface meshes are left out (their vertices read and dropped).
     if ((flags & 8) != 0 && (flags & (16 | 64)) == 0) return makeOtherEntity(record, fields, pending);
     if ((flags & (8 | 16 | 64)) != 0) return nullptr;
     auto pline = std::make_unique<Polyline2d>();
@@ -589,7 +589,7 @@ void Loader::defer(PendingEntity pending) {
     lastDeferredOwner_ = place->second;
   }
   deferred.owner = lastDeferredOwner_;
-  // Only references and dimensions are named in messages by their line.
+  // Only references, dimensions and tables are named in messages by their line.
   const Entity* entity = deferred.entity.get();
   const bool named =
       BlockReference::cast(entity) != nullptr || Dimension::cast(entity) != nullptr || Table::cast(entity) != nullptr;
