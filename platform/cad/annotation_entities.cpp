@@ -5,6 +5,7 @@
 namespace cad {
 
 QUODL_RX_CLASS(Dimension, L"AcDbDimension")
+QUODL_RX_CLASS(Table, L"AcDbTable")
 QUODL_RX_CLASS(AttributeDefinition, L"AcDbAttributeDefinition")
 
 }  // namespace cad

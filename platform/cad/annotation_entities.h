@@ -1,6 +1,6 @@
 #pragma once
-// Dimensions, drawn through the anonymous blocks that hold their lines, arrows and text, and attribute
-// definitions, the templates of a block's attributes.
+// Dimensions and tables, drawn through the anonymous blocks that hold their lines, arrows and text, and
+// attribute definitions, the templates of a block's attributes.
 
 #include <string>
 
@@ -32,6 +32,30 @@ class Dimension : public Entity {
  protected:
   ErrorStatus computeExtents(Extents3d& e) const override;
 };
+
+// A table (ACAD_TABLE): its grid and cell texts are the anonymous block ("*T…") it is placed as, like a block
+// reference of that block.
+class Table : public Entity {
+ public:
+  Table() : Entity(ObjectKind::kTable) {}
+  static auto cast(auto* object) { return kindCast<Table>(object, ObjectKind::kTable); }
+  ObjectId blockId;  // null when the file gives none
+  Point3d position;  // world
+  Vector3d scale{1, 1, 1};
+  double rotation = 0;  // radians in the plane of the normal, from the horizontal direction
+  Vector3d normal{0, 0, 1};
+
+  // Block coordinates to world coordinates.
+  Matrix3d blockTransform() const;
+  const RxClass& rxClass() const override;
+
+ protected:
+  ErrorStatus computeExtents(Extents3d& e) const override;
+};
+
+// The block a dimension or a table is drawn through, with `transform` set to its block-to-owner transform; null
+// for any other kind (block references draw theirs as arrays, and say so themselves).
+ObjectId blockDrawnBy(const Entity& entity, Matrix3d& transform);
 
 // Shows its tag where it stands in a layout; inside a block definition it shows nothing, unless it is
 // constant: then it shows its value wherever the block is referenced.

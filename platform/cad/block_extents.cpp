@@ -57,6 +57,13 @@ void cosSin(double radians, double& c, double& s) {
   s = std::sin(radians);
 }
 
+// A clipped reference reaches as far as its clip, an inverted one as far as its block.
+bool emitClip(const BlockReference& reference, const Matrix3d& m, OutlineSink& sink) {
+  if (!reference.clip || reference.clip->inverted) return false;
+  for (const Point2d& p : reference.clip->boundary) sink.point(m.apply({p.x, p.y, 0}));
+  return true;
+}
+
 }  // namespace
 
 bool isAxisAligned(const Matrix3d& m) {
@@ -83,23 +90,25 @@ std::shared_ptr<const Outline> build(const ObjectStore& store, ObjectId blockId,
   for (ObjectId id : record->entityIds) {
     auto* entity = Entity::cast(store.objectAt(id));
     if (entity == nullptr || entity->isErased() || entity->entityFaults.extents) continue;
-    // References and dimensions draw a block of their own.
+    // References, dimensions and tables draw a block of their own.
     auto* reference = BlockReference::cast(entity);
-    auto* dimension = reference == nullptr ? Dimension::cast(entity) : nullptr;
-    if (reference == nullptr && (dimension == nullptr || dimension->blockId.isNull())) {
+    Matrix3d drawnTransform;
+    const ObjectId drawn = reference != nullptr ? reference->blockTableRecord() : blockDrawnBy(*entity, drawnTransform);
+    if (reference == nullptr && drawn.isNull()) {
       outlineOf(*entity, sink);
       continue;
     }
-    const auto child =
-        build(store, reference ? reference->blockTableRecord() : dimension->blockId, depth + 1, building);
+    const auto child = build(store, drawn, depth + 1, building);
     if (child && child->size() > 0) {
       // An array's corner instances bound it; one reference is its own corners.
       const int lastRow = reference ? std::max(reference->rows, 1) - 1 : 0;
       const int lastColumn = reference ? std::max(reference->columns, 1) - 1 : 0;
       for (int row : {0, lastRow}) {
         for (int column : {0, lastColumn}) {
-          const Matrix3d m = reference ? reference->instanceTransform(row, column) : dimension->blockTransform();
-          if (g->size() + child->size() <= kBlockInlineLimit) {
+          const Matrix3d m = reference ? reference->instanceTransform(row, column) : drawnTransform;
+          if (reference != nullptr && emitClip(*reference, m, sink)) {
+            // its clip stands for its block
+          } else if (g->size() + child->size() <= kBlockInlineLimit) {
             for (const auto& p : child->points) sink.point(m.apply(p));
             for (const auto& a : child->arcs) sink.arc(transformed(a, m));
           } else {
@@ -174,7 +183,10 @@ ErrorStatus BlockReference::computeExtents(Extents3d& e) const {
     // The instances of an array lie on a grid: the corner instances bound them all.
     const int lastRow = std::max(rows, 1) - 1, lastColumn = std::max(columns, 1) - 1;
     for (int row : {0, lastRow}) {
-      for (int column : {0, lastColumn}) emitGeometry(*g, instanceTransform(row, column), sink);
+      for (int column : {0, lastColumn}) {
+        const Matrix3d m = instanceTransform(row, column);
+        if (!emitClip(*this, m, sink)) emitGeometry(*g, m, sink);
+      }
     }
   }
   outlineOfAttributes(*this, sink);

@@ -2,6 +2,7 @@
 // The entity kinds the drawing database holds. Each passes its kind to its base (object_kind.h); cast() tests
 // it as the host's cast() tests the class.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +89,7 @@ class Polyline2d : public Curve {
   std::vector<ObjectId> vertexIds;  // stored order
   bool closed = false;
   double elevation = 0;
+  double defaultStartWidth = 0, defaultEndWidth = 0;  // DXF 40 and 41: the widths of vertices that give none
   Vector3d normal{0, 0, 1};
   bool isClosed() const override { return closed; }
   ErrorStatus getArea(double& area) const override;
@@ -210,6 +212,13 @@ class BlockReference : public Entity {
   // An array of references (MINSERT): rows × columns of the block, spaced in the reference's rotated plane.
   int rows = 1, columns = 1;
   double rowSpacing = 0, columnSpacing = 0;
+  // An XCLIP boundary, in block coordinates: the block is drawn only inside it, or only outside it when
+  // inverted; attributes are not clipped. Null for an unclipped reference.
+  struct Clip {
+    std::vector<Point2d> boundary;  // a closed polygon, at least three corners
+    bool inverted = false;
+  };
+  std::shared_ptr<const Clip> clip;
 
   ObjectId blockTableRecord() const { return blockId; }
   ObjectId dynamicBlockTableRecord() const { return dynamicBlockId.isNull() ? blockId : dynamicBlockId; }

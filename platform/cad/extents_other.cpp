@@ -104,6 +104,43 @@ ErrorStatus Dimension::computeExtents(Extents3d& e) const {
   return e.isEmpty() ? eInvalidExtents : eOk;
 }
 
+Matrix3d Table::blockTransform() const {
+  Point3d origin;
+  if (const ObjectStore* store = objectStore()) {
+    if (auto* record = BlockTableRecord::cast(store->objectAt(blockId))) origin = record->origin();
+  }
+  Matrix3d turn;
+  turn.m[0][0] = std::cos(rotation);
+  turn.m[0][1] = -std::sin(rotation);
+  turn.m[1][0] = std::sin(rotation);
+  turn.m[1][1] = std::cos(rotation);
+  return Matrix3d::translation({position.x, position.y, position.z}) * Matrix3d::planeToWorld(normal) * turn *
+         Matrix3d::scaling(scale.x, scale.y, scale.z) * Matrix3d::translation({-origin.x, -origin.y, -origin.z});
+}
+
+ErrorStatus Table::computeExtents(Extents3d& e) const {
+  const ObjectStore* store = objectStore();
+  std::shared_ptr<const Outline> geometry = store == nullptr ? nullptr : blockGeometry(*store, blockId);
+  if (!geometry) return eInvalidExtents;  // a table without its block shows nothing
+  BoxSink sink(e);
+  const Matrix3d m = blockTransform();
+  for (const Point3d& p : geometry->points) sink.point(m.apply(p));
+  for (const ArcPiece& a : geometry->arcs) sink.arc(transformed(a, m));
+  return e.isEmpty() ? eInvalidExtents : eOk;
+}
+
+ObjectId blockDrawnBy(const Entity& entity, Matrix3d& transform) {
+  if (auto* dimension = Dimension::cast(&entity)) {
+    transform = dimension->blockTransform();
+    return dimension->dimBlockId();
+  }
+  if (auto* table = Table::cast(&entity)) {
+    transform = table->blockTransform();
+    return table->blockId;
+  }
+  return {};
+}
+
 ErrorStatus Ellipse::computeExtents(Extents3d& e) const { return boxOf(*this, e); }
 ErrorStatus Spline::computeExtents(Extents3d& e) const { return boxOf(*this, e); }
 ErrorStatus Polyline3d::computeExtents(Extents3d& e) const { return boxOf(*this, e); }

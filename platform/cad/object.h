@@ -51,6 +51,7 @@ class Object {
   void setErased(bool erased);
   // Hexadecimal, upper case, as the file gave it or the store made it up; empty until added to a store.
   std::wstring handle() const;
+  std::uint64_t handleNumber() const { return handle_; }
 
   // nullptr when the object has no run-time class (test hook noClass).
   const RxClass* isA() const { return faults.noClass ? nullptr : &rxClass(); }

@@ -49,6 +49,7 @@ enum class ObjectKind : std::uint8_t {
   kSolid,  // solids, up to kDimension
   kTrace,
   kDimension,
+  kTable,
   kPoint,
   kWipeout,
   kXline,  // construction lines, up to kWire
@@ -60,7 +61,10 @@ enum class ObjectKind : std::uint8_t {
   kMLine,
   kHelix,
   kSubDMesh,
+  kRasterImage,
+  kOle2Frame,
   kShape,
+  kLeftOut,  // a kind the reader does not hold, kept only to be named when a plot leaves it out
 };
 
 inline constexpr bool isEntityKind(ObjectKind kind) { return kind >= ObjectKind::kEntity; }

@@ -15,6 +15,9 @@ QUODL_RX_CLASS(MLine, L"AcDbMline")
 QUODL_RX_CLASS(Helix, L"AcDbHelix")
 QUODL_RX_CLASS(SubDMesh, L"AcDbSubDMesh")
 QUODL_RX_CLASS(Shape, L"AcDbShape")
+QUODL_RX_CLASS(RasterImage, L"AcDbRasterImage")
+QUODL_RX_CLASS(Ole2Frame, L"AcDbOle2Frame")
+QUODL_RX_CLASS(LeftOutEntity, L"AcDbEntity")
 
 MLeader::MLeader() : WireEntity(ObjectKind::kMLeader) {}
 MLeader::~MLeader() = default;

@@ -128,6 +128,23 @@ class SubDMesh : public WireEntity {
   const RxClass& rxClass() const override;
 };
 
+// A raster image whose picture the stand-in host does not load: its frame (the clip boundary, or the image's
+// four corners).
+class RasterImage : public WireEntity {
+ public:
+  RasterImage() : WireEntity(ObjectKind::kRasterImage) {}
+  static auto cast(auto* object) { return kindCast<RasterImage>(object, ObjectKind::kRasterImage); }
+  const RxClass& rxClass() const override;
+};
+
+// An embedded OLE object, whose contents the stand-in host cannot draw: its frame.
+class Ole2Frame : public WireEntity {
+ public:
+  Ole2Frame() : WireEntity(ObjectKind::kOle2Frame) {}
+  static auto cast(auto* object) { return kindCast<Ole2Frame>(object, ObjectKind::kOle2Frame); }
+  const RxClass& rxClass() const override;
+};
+
 // A symbol from a shape file, which the stand-in host does not carry: kept, with its insertion point as its
 // extents, and left out of plots.
 class Shape : public Entity {
@@ -141,6 +158,19 @@ class Shape : public Entity {
 
  protected:
   ErrorStatus computeExtents(Extents3d& e) const override;
+};
+
+// An entity of a kind the reader does not hold (a proxy, a solid, an underlay…): kept while the drawing is read
+// so that it is placed in its block like any other, then taken out of the block, which counts it by its kind.
+class LeftOutEntity : public Entity {
+ public:
+  explicit LeftOutEntity(std::string kindName) : Entity(ObjectKind::kLeftOut), kindName(std::move(kindName)) {}
+  static auto cast(auto* object) { return kindCast<LeftOutEntity>(object, ObjectKind::kLeftOut); }
+  std::string kindName;  // as the file names it
+  const RxClass& rxClass() const override;
+
+ protected:
+  ErrorStatus computeExtents(Extents3d&) const override { return eInvalidExtents; }
 };
 
 }  // namespace cad

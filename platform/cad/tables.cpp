@@ -2,6 +2,7 @@
 
 #include "cad/rx_class_definition.h"
 #include "foundation/icu_library.h"
+#include "foundation/text.h"
 
 namespace cad {
 
@@ -140,5 +141,13 @@ QUODL_RX_CLASS(LayerTable, L"AcDbLayerTable")
 QUODL_RX_CLASS(TextStyleTable, L"AcDbTextStyleTable")
 QUODL_RX_CLASS(Dictionary, L"AcDbDictionary")
 QUODL_RX_CLASS(Layout, L"AcDbLayout")
+
+std::wstring leftOutKindsText(const std::vector<std::pair<std::string, std::size_t>>& kinds) {
+  std::wstring text;
+  for (const auto& [kind, count] : kinds) {
+    text += (text.empty() ? L"" : L", ") + std::to_wstring(count) + L" " + foundation::wideFromUtf8Lossy(kind);
+  }
+  return text.empty() ? text : text + L" left out";
+}
 
 }  // namespace cad

@@ -68,6 +68,11 @@ class BlockTableRecord : public SymbolTableRecord {
   bool dynamicDefinition = false;  // a dynamic block's definition
   std::wstring pathName;           // external reference path
   bool failIterator = false;       // test hook: newIterator fails
+  // The entities of kinds the reader does not hold, by the kind's name as the file gives it, and how many.
+  std::vector<std::pair<std::string, std::size_t>> leftOutKinds;
+  // The sort handles its draw-order table (SORTENTSTABLE) gives its entities, by entity id, ascending; empty
+  // where the block has none and is drawn in stored order.
+  std::vector<std::pair<ObjectId, std::uint64_t>> sortHandles;
   // Memo of the definition's geometry, from which block references take their extents (block_extents.h);
   // it holds while the database's geometry generation is the one it was built at.
   mutable std::shared_ptr<const Outline> geometryMemo;
@@ -85,6 +90,9 @@ class BlockTableRecord : public SymbolTableRecord {
                           bool skipErased = true) const;
   const RxClass& rxClass() const override;
 };
+
+// "3 ACAD_PROXY_ENTITY, 1 3DSOLID left out", as a plot names what a drawing's reader left out; empty for none.
+std::wstring leftOutKindsText(const std::vector<std::pair<std::string, std::size_t>>& kinds);
 
 class LayerTableRecord : public SymbolTableRecord {
  public:

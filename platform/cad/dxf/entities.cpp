@@ -1,9 +1,11 @@
 // Entities of the BLOCKS and ENTITIES sections.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "cad/annotation_entities.h"
 #include "cad/curve_entities.h"
+#include "cad/plan_entities.h"
 #include "loader.h"
 
 namespace cad::dxf {
@@ -74,6 +76,20 @@ bool isAny(std::string_view type, std::initializer_list<std::string_view> names)
     if (sameWord(type, name)) return true;
   }
   return false;
+}
+
+// A kind left out, as a plot names it: its type, and which mesh a POLYLINE is.
+std::string leftOutName(std::string_view type, const std::vector<Group>& fields) {
+  std::string name = excerpt(type);
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (name == "POLYLINE") {
+    int flags = 0;
+    for (const Group& g : fields) {
+      if (g.code == 70) flags = static_cast<int>(std::strtol(std::string(trim(g.value)).c_str(), nullptr, 10));
+    }
+    name += (flags & 64) != 0 ? " (polyface mesh)" : " (polygon mesh)";
+  }
+  return name;
 }
 
 EntityCommon readCommon(const std::vector<Group>& fields, Scanner& scanner) {
@@ -358,14 +374,28 @@ bool Loader::readEntity(Record& record, ObjectId blockRecord) {
   const std::vector<Group>& fields = ownFieldsOf(record.groups, fields_);
   PendingEntity pending;
   pending.line = record.line;
-  pending.common = readCommon(fields, scanner_);
+  if (sameWord(record.type, "ACAD_TABLE")) {
+    // A table's own part repeats common codes for its cells (62 a cell's text colour): the entity's are before it.
+    const auto own = std::find_if(fields.begin(), fields.end(),
+                                  [](const Group& g) { return g.code == 100 && trim(g.value) == "AcDbTable"; });
+    pending.common = readCommon(std::vector<Group>(fields.begin(), own), scanner_);
+  } else {
+    pending.common = readCommon(fields, scanner_);
+  }
   pending.handle = handleNumber(pending.common.handle);
   pending.entity = makeEntity(record, fields, pending);
+  // What the database does not hold is placed all the same, to be counted by its block and named by plots.
+  if (!pending.entity) {
+    pending.entity = std::make_unique<LeftOutEntity>(leftOutName(record.type, fields));
+    ++leftOutEntities_;
+  }
+  if (BlockReference::cast(pending.entity.get()) != nullptr) {
+    pending.extensionDictionary = handleNumber(extensionDictionaryHandle(record.groups));
+  }
   if (isAny(record.type, {"POLYLINE", "INSERT", "MINSERT"})) {
     readFollowers(pending, sameWord(record.type, "POLYLINE") ? "VERTEX" : "ATTRIB");
   }
   if (scanner_.failed()) return false;
-  if (!pending.entity) return true;
   Name layer;
   const ObjectId layerId = layerFor(pending.common.layer, layer);
   pending.entity->setLayer(layer, layerId);
@@ -401,17 +431,22 @@ std::unique_ptr<Entity> Loader::makeEntity(const Record& record, const std::vect
     int flags = 0;
     Point3d elevation;
     Vector3d normal{0, 0, 1};
+    double startWidth = 0, endWidth = 0;
     for (const Group& g : fields) {
       if (g.code == 70) flags = scanner_.integer(g);
+      else if (g.code == 40) startWidth = scanner_.real(g);
+      else if (g.code == 41) endWidth = scanner_.real(g);
       else coordinate(g, 10, elevation, scanner_) || coordinate(g, 210, normal, scanner_);
     }
-    // 3D polylines are read as such; the vertices of meshes and polyface meshes are read and dropped.
+    // 3D polylines are read as such; meshes and polyface meshes are left out (their vertices read and dropped).
     if ((flags & 8) != 0 && (flags & (16 | 64)) == 0) return makeOtherEntity(record, fields, pending);
     if ((flags & (8 | 16 | 64)) != 0) return nullptr;
     auto pline = std::make_unique<Polyline2d>();
     pline->closed = (flags & 1) != 0;
     pline->elevation = elevation.z;
     pline->normal = normal;
+    pline->defaultStartWidth = startWidth;
+    pline->defaultEndWidth = endWidth;
     return pline;
   }
   return makeOtherEntity(record, fields, pending);
@@ -438,6 +473,9 @@ void Loader::readFollowers(PendingEntity& pending, std::string_view followerType
     }
     if (pline != nullptr) {
       auto vertex = std::make_unique<Vertex2d>();
+      // A vertex that gives no width of its own takes the polyline's.
+      vertex->startWidth = pline->defaultStartWidth;
+      vertex->endWidth = pline->defaultEndWidth;
       for (const Group& field : followerFields_) {
         switch (field.code) {
           case 42: vertex->bulge_ = scanner_.real(field); break;
@@ -491,8 +529,10 @@ void Loader::place(PendingEntity pending, ObjectId blockRecord) {
     if (pline != nullptr) pline->vertexIds.push_back(partId);
     if (reference != nullptr) reference->attributes.push_back(partId);
   }
-  if (reference != nullptr) references_.push_back({id, std::move(pending.blockName), pending.line});
-  else if (Dimension::cast(entity) != nullptr) dimensions_.push_back({id, std::move(pending.blockName), pending.line});
+  if (reference != nullptr)
+    references_.push_back({id, std::move(pending.blockName), pending.line, pending.extensionDictionary});
+  else if (Dimension::cast(entity) != nullptr || Table::cast(entity) != nullptr)
+    dimensions_.push_back({id, std::move(pending.blockName), pending.line});
 }
 
 void Loader::defer(PendingEntity pending) {
@@ -511,9 +551,10 @@ void Loader::defer(PendingEntity pending) {
     lastDeferredOwner_ = place->second;
   }
   deferred.owner = lastDeferredOwner_;
-  // Only references and dimensions are named in messages by their line.
+  // Only references, dimensions and tables are named in messages by their line.
   const Entity* entity = deferred.entity.get();
-  const bool named = BlockReference::cast(entity) != nullptr || Dimension::cast(entity) != nullptr;
+  const bool named =
+      BlockReference::cast(entity) != nullptr || Dimension::cast(entity) != nullptr || Table::cast(entity) != nullptr;
   if (pending.parts.empty() && pending.blockName.empty() && pending.common.layout.empty() && !named) return;
   // What waits beside it is kept in strings of its own: the file's text is gone by the time it is placed.
   deferred.rare = static_cast<std::uint32_t>(entitiesSectionRare_.size());
@@ -521,6 +562,7 @@ void Loader::defer(PendingEntity pending) {
   rare.layout = pending.common.layout;
   for (auto& [part, handle] : pending.parts) rare.parts.emplace_back(std::move(part), std::string(handle));
   rare.blockName = std::move(pending.blockName);
+  rare.extensionDictionary = pending.extensionDictionary;
   rare.line = pending.line;
 }
 
@@ -534,9 +576,31 @@ PendingEntity Loader::takeDeferred(DeferredEntity& deferred) {
     pending.common.layout = rare.layout;
     for (auto& [part, handle] : rare.parts) pending.parts.emplace_back(std::move(part), handle);
     pending.blockName = std::move(rare.blockName);
+    pending.extensionDictionary = rare.extensionDictionary;
     pending.line = rare.line;
   }
   return pending;
+}
+
+void Loader::countLeftOutKinds() {
+  if (leftOutEntities_ == 0) return;
+  auto* table = static_cast<BlockTable*>(db_->objectAt(db_->blockTableId()));
+  for (ObjectId recordId : table->recordIds) {
+    auto* record = BlockTableRecord::cast(db_->objectAt(recordId));
+    if (record == nullptr) continue;
+    auto& ids = record->entityIds;
+    const auto kept = std::remove_if(ids.begin(), ids.end(), [&](ObjectId id) {
+      auto* left = LeftOutEntity::cast(db_->objectAt(id));
+      if (left == nullptr) return false;
+      auto& kinds = record->leftOutKinds;
+      auto known = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == left->kindName; });
+      if (known == kinds.end()) kinds.emplace_back(left->kindName, 1);
+      else ++known->second;
+      left->setErased(true);
+      return true;
+    });
+    ids.erase(kept, ids.end());
+  }
 }
 
 }  // namespace cad::dxf

@@ -23,17 +23,15 @@ struct Expansion {
   enum class State : std::uint8_t { kNew, kOpen, kDone } state = State::kNew;
 };
 
-// The block a reference or dimension draws and how many times; null for any other entity.
+// The block a reference, dimension or table draws and how many times; null for any other entity.
 ObjectId drawnBlock(const Entity& entity, double& times) {
   if (auto* reference = BlockReference::cast(&entity)) {
     times = static_cast<double>(std::max(reference->rows, 1)) * std::max(reference->columns, 1);
     return reference->blockTableRecord();
   }
-  if (auto* dimension = Dimension::cast(&entity)) {
-    times = 1;
-    return dimension->dimBlockId();
-  }
-  return {};
+  times = 1;
+  Matrix3d transform;
+  return blockDrawnBy(entity, transform);
 }
 
 // Past this many views tried against entities, each viewport is counted as drawing all of model space.

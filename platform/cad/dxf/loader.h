@@ -46,6 +46,7 @@ struct PendingEntity {
   std::size_t line = 0;
   std::vector<std::pair<std::unique_ptr<Object>, std::string_view>> parts;  // object, handle
   std::wstring blockName;  // of a block reference
+  std::uint64_t extensionDictionary = 0;  // of a block reference: where its clip boundary is found
 };
 
 // An entity of the ENTITIES section waiting for the layouts, kept to 24 bytes: a drawing holds hundreds of
@@ -65,6 +66,7 @@ struct DeferredRare {
   std::string layout;
   std::vector<std::pair<std::unique_ptr<Object>, std::string>> parts;  // object, handle
   std::wstring blockName;
+  std::uint64_t extensionDictionary = 0;
   std::size_t line = 0;
 };
 
@@ -144,6 +146,8 @@ class Loader {
   // The linetype, lineweight, true colour and visibility the entity's common codes give (linetypes.cpp).
   EntityProperties propertiesFor(const EntityCommon& common);
   void place(PendingEntity pending, ObjectId blockRecord);
+  // Takes the entities of kinds the database does not hold out of their blocks, each block counting them.
+  void countLeftOutKinds();
   void defer(PendingEntity pending);
   PendingEntity takeDeferred(DeferredEntity& deferred);
   ObjectId layerFor(std::string_view rawName, Name& canonical);
@@ -152,6 +156,9 @@ class Loader {
   void readDictionary(const Record& record);
   void readLayout(const Record& record);
   void readWipeoutVariables(const Record& record);
+  void readSortentsTable(const Record& record);
+  // Gives each block with a draw-order table its entities' sort handles, once the entities are placed.
+  void bindSortentsTables();
   bool finish();
   bool bindLayouts();
   void placeEntitiesSection();
@@ -194,13 +201,36 @@ class Loader {
     ObjectId reference;
     std::wstring blockName;
     std::size_t line = 0;
+    std::uint64_t extensionDictionary = 0;  // a block reference's, 0 for none
   };
+  // A clip boundary (SPATIAL_FILTER) as the file gives it, and the roundtrip record (XRECORD) that holds the
+  // boundary an inverted clip was drawn with.
+  struct SpatialFilterRecord {
+    std::vector<Point2d> boundary;
+    std::vector<double> matrices;  // every 40: the last 24 are the two matrices, the inverse insert first
+    bool enabled = true;
+    bool inverted = false;  // 290, where a file gives it
+    std::uint64_t extensionDictionary = 0;
+  };
+  std::unordered_map<std::uint64_t, SpatialFilterRecord> spatialFilters_;
+  std::unordered_map<std::uint64_t, std::vector<Point2d>> invertedClips_;  // roundtrip record → its boundary
+  void readSpatialFilter(const Record& record);
+  void readRoundtripRecord(const Record& record);
+  // The clip a reference's extension dictionary names, null for none or one switched off (xclip.cpp).
+  std::shared_ptr<const BlockReference::Clip> clipOf(std::uint64_t extensionDictionary,
+                                                     const std::unordered_map<std::string, const DictionaryRecord*>&);
   std::vector<ReferenceRecord> references_;
   std::vector<ReferenceRecord> dimensions_;  // a dimension and the name of its block
   std::unordered_map<std::wstring, ObjectId> linetypesByName_;  // folded name → linetype
   std::vector<std::pair<ObjectId, std::wstring>> layersAwaitingLinetype_;  // layer, folded linetype name
   std::vector<LayoutRecord> layouts_;
   std::vector<DictionaryRecord> dictionaries_;
+  struct SortentsRecord {
+    std::uint64_t block = 0;                                     // its block record's handle
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> sorts;  // entity handle, sort handle
+  };
+  std::vector<SortentsRecord> sortentsTables_;
+  std::size_t leftOutEntities_ = 0;  // entities of kinds the database does not hold, placed to be counted
   std::vector<std::pair<std::string, std::string>> header_;            // raw name, raw value
   std::vector<std::string> sectionsRead_;                               // the format's own, upper case
   std::string lastSection_;                                             // as the file names it

@@ -25,6 +25,9 @@ bool Loader::readObjects() {
     if (sameWord(type, "DICTIONARY") || sameWord(type, "ACDBDICTIONARYWDFLT")) readDictionary(record_);
     else if (sameWord(type, "LAYOUT")) readLayout(record_);
     else if (sameWord(type, "WIPEOUTVARIABLES")) readWipeoutVariables(record_);
+    else if (sameWord(type, "SORTENTSTABLE")) readSortentsTable(record_);
+    else if (sameWord(type, "SPATIAL_FILTER")) readSpatialFilter(record_);
+    else if (sameWord(type, "XRECORD")) readRoundtripRecord(record_);
     if (scanner_.failed()) return false;
   }
   failUnterminated("the OBJECTS section", "ENDSEC");
@@ -36,6 +39,38 @@ void Loader::readWipeoutVariables(const Record& record) {
   for (const Group& g : ownFieldsOf(record.groups, fields_)) {
     if (g.code == 70) db_->headerVariables[L"$WIPEOUTFRAME"] = std::to_wstring(scanner_.integer(g));
   }
+}
+
+void Loader::readSortentsTable(const Record& record) {
+  // After the subclass marker: the block (330), then pairs of an entity (331) and its sort handle (5). The 5
+  // and 330 before it are the table's own handle and its owner.
+  SortentsRecord table;
+  bool own = false;
+  std::uint64_t entity = 0;
+  for (const Group& g : ownFieldsOf(record.groups, fields_)) {
+    if (g.code == 100) {
+      own = trim(g.value) == "AcDbSortentsTable";
+      continue;
+    }
+    if (!own) continue;
+    if (g.code == 330) table.block = handleNumber(g.value);
+    else if (g.code == 331) entity = handleNumber(g.value);
+    else if (g.code == 5 && entity != 0) table.sorts.emplace_back(entity, handleNumber(g.value)), entity = 0;
+  }
+  if (table.block != 0 && !table.sorts.empty()) sortentsTables_.push_back(std::move(table));
+}
+
+void Loader::bindSortentsTables() {
+  for (const SortentsRecord& table : sortentsTables_) {
+    auto* record = BlockTableRecord::cast(db_->objectAt(db_->objectIdFromHandle(table.block, true)));
+    if (record == nullptr) continue;
+    for (const auto& [entity, sort] : table.sorts) {
+      const ObjectId id = db_->objectIdFromHandle(entity, true);
+      if (!id.isNull() && sort != 0) record->sortHandles.emplace_back(id, sort);
+    }
+    std::sort(record->sortHandles.begin(), record->sortHandles.end());
+  }
+  sortentsTables_.clear();
 }
 
 void Loader::readDictionary(const Record& record) {
@@ -341,8 +376,14 @@ void Loader::resolveReferences() {
   };
   const ObjectId model = blockRecordNamed(L"*Model_Space");
   std::unordered_map<std::wstring, ObjectId> blockOfName;  // as written; many references name one block
+  std::unordered_map<std::string, const DictionaryRecord*> dictionaryOfHandle;
+  if (!spatialFilters_.empty()) {
+    for (const DictionaryRecord& d : dictionaries_) dictionaryOfHandle.emplace(d.handle, &d);
+  }
   for (const ReferenceRecord& record : references_) {
     auto* reference = static_cast<BlockReference*>(db_->objectAt(record.reference));
+    if (record.extensionDictionary != 0 && !spatialFilters_.empty())
+      reference->clip = clipOf(record.extensionDictionary, dictionaryOfHandle);
     auto named = blockOfName.find(record.blockName);
     if (named == blockOfName.end())
       named = blockOfName.emplace(record.blockName, blockRecordNamed(record.blockName)).first;

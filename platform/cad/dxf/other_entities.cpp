@@ -103,6 +103,53 @@ std::unique_ptr<Entity> readDimension(const std::vector<Group>& fields, Scanner&
   return dimension;
 }
 
+// The block comes by its name (2); a file without one gives its handle (343), looked up at once: block records
+// are read before any entity. 342 is the table style, not the block.
+std::unique_ptr<Entity> readTable(const std::vector<Group>& fields, Scanner& s, TextDecoder& decoder,
+                                  std::wstring& blockName, std::string_view& blockHandle) {
+  auto table = std::make_unique<Table>();
+  Vector3d direction{1, 0, 0};
+  // Codes 41-43 and 50 mean scale and rotation only in the block reference's part; the table's own part
+  // uses codes of those numbers for its cells.
+  enum class Part { kOther, kReference, kTable } part = Part::kOther;
+  double rotation = 0;
+  bool hasRotation = false;
+  for (const Group& g : fields) {
+    if (g.code == 100) {
+      const std::string_view marker = trim(g.value);
+      part = marker == "AcDbBlockReference" ? Part::kReference : marker == "AcDbTable" ? Part::kTable : Part::kOther;
+      continue;
+    }
+    if (part == Part::kTable) {
+      if (g.code == 343) blockHandle = trim(g.value);
+      else if (g.code == 11 || g.code == 21 || g.code == 31) coordinate(g, 11, direction, s);
+      continue;
+    }
+    switch (g.code) {
+      case 2: blockName = canonicalBlockName(decoder.decode(g.value)); break;
+      case 41:
+        if (part == Part::kReference) table->scale.x = s.real(g);
+        break;
+      case 42:
+        if (part == Part::kReference) table->scale.y = s.real(g);
+        break;
+      case 43:
+        if (part == Part::kReference) table->scale.z = s.real(g);
+        break;
+      case 50:
+        if (part == Part::kReference) rotation = s.real(g) * kDegrees, hasRotation = true;
+        break;
+      default: coordinate(g, 10, table->position, s) || coordinate(g, 210, table->normal, s); break;
+    }
+  }
+  // The horizontal direction is in world coordinates; the rotation is measured in the table's plane.
+  const Matrix3d plane = Matrix3d::planeToWorld(table->normal);
+  const double x = direction.x * plane.m[0][0] + direction.y * plane.m[1][0] + direction.z * plane.m[2][0];
+  const double y = direction.x * plane.m[0][1] + direction.y * plane.m[1][1] + direction.z * plane.m[2][1];
+  table->rotation = hasRotation ? rotation : (x != 0 || y != 0 ? std::atan2(y, x) : 0);
+  return table;
+}
+
 std::unique_ptr<Entity> readAttributeDefinition(const std::vector<Group>& fields, Scanner& s, TextDecoder& decoder) {
   auto definition = std::make_unique<AttributeDefinition>();
   readTextFields(fields, s, decoder, *definition, true);
@@ -133,6 +180,16 @@ std::unique_ptr<Entity> Loader::makeOtherEntity(const Record& record, const std:
   if (sameWord(type, "TRACE")) return readSolid(fields, scanner_, true);
   if (sameWord(type, "DIMENSION")) return readDimension(fields, scanner_, decoder_, pending.blockName);
   if (sameWord(type, "ATTDEF")) return readAttributeDefinition(fields, scanner_, decoder_);
+  if (sameWord(type, "ACAD_TABLE")) {
+    std::string_view blockHandle;
+    auto table = readTable(fields, scanner_, decoder_, pending.blockName, blockHandle);
+    if (pending.blockName.empty()) {
+      if (auto* block = BlockTableRecord::cast(db_->objectAt(idOfHandle(blockHandle)))) {
+        static_cast<Table*>(table.get())->blockId = block->objectId();
+      }
+    }
+    return table;
+  }
   if (sameWord(type, "POLYLINE")) {
     auto pline = std::make_unique<Polyline3d>();
     for (const Group& g : fields) {
@@ -144,20 +201,30 @@ std::unique_ptr<Entity> Loader::makeOtherEntity(const Record& record, const std:
 }
 
 void Loader::resolveDimensions() {
-  // A dimension whose block the file lacks keeps a null block and is drawn by nothing.
-  std::size_t missing = 0, line = 0;
+  // A dimension or table whose block the file lacks keeps a null block and is drawn by nothing.
+  struct Missing {
+    std::size_t count = 0, line = 0;
+  } dimensions, tables;
   for (const ReferenceRecord& record : dimensions_) {
-    auto* dimension = static_cast<Dimension*>(db_->objectAt(record.reference));
+    Object* object = db_->objectAt(record.reference);
+    auto* table = Table::cast(object);
+    ObjectId& blockId = table != nullptr ? table->blockId : static_cast<Dimension*>(object)->blockId;
     const ObjectId block = record.blockName.empty() ? ObjectId{} : blockRecordNamed(record.blockName);
     // A layout's own block is no dimension's drawing: a damaged file that names one would draw a space in itself.
     auto* definition = static_cast<BlockTableRecord*>(db_->objectAt(block));
-    if (definition != nullptr && !definition->isLayout()) dimension->blockId = block;
-    if (dimension->blockId.isNull() && missing++ == 0) line = record.line;
+    if (definition != nullptr && !definition->isLayout()) blockId = block;
+    if (auto* own = BlockTableRecord::cast(db_->objectAt(blockId)); own != nullptr && own->isLayout()) blockId = {};
+    Missing& missing = table != nullptr ? tables : dimensions;
+    if (blockId.isNull() && missing.count++ == 0) missing.line = record.line;
   }
-  if (missing > 0) {
-    warn(line, missing == 1 ? "a dimension has no block to draw it; it shows nothing"
-                            : std::to_string(missing) + " dimensions have no block to draw them; they show nothing");
-  }
+  const auto tell = [&](const Missing& missing, const char* one, const char* many) {
+    if (missing.count == 0) return;
+    warn(missing.line, missing.count == 1 ? std::string("a ") + one + " has no block to draw it; it shows nothing"
+                                          : std::to_string(missing.count) + " " + many +
+                                                " have no block to draw them; they show nothing");
+  };
+  tell(dimensions, "dimension", "dimensions");
+  tell(tables, "table", "tables");
 }
 
 }  // namespace cad::dxf

@@ -1,5 +1,6 @@
 // Points, wipeouts, construction lines, shapes and the kinds drawn as their wire in plan: 3D faces, leaders,
-// multileaders, multilines, helixes and meshes. Their wire is worked out here, once, in world coordinates.
+// multileaders, multilines, helixes, meshes, and the frames of images and OLE objects. Their wire is worked out here,
+// once, in world coordinates.
 #include "cad/plan_entities.h"
 
 #include <cmath>
@@ -71,39 +72,67 @@ std::unique_ptr<Entity> readXline(const std::vector<Group>& fields, Scanner& s, 
   return line;
 }
 
-std::unique_ptr<Entity> readWipeout(const std::vector<Group>& fields, Scanner& s) {
-  auto wipeout = std::make_unique<Wipeout>();
+// The outline of an image or a wipeout in world coordinates: its clip boundary, or (`clipped` false, or no
+// boundary given) its four corners from the insertion point and the pixel vectors times the size in pixels.
+std::vector<Point3d> imageOutline(const std::vector<Group>& fields, Scanner& s, bool wipeout) {
   Point3d insert;
   Vector3d u{1, 0, 0}, v{0, 1, 0};
   Point2d size{1, 1};
   int boundaryType = 1;
+  bool clipped = wipeout;  // a wipeout is its boundary; an image only while clipping is on (280)
   std::vector<Point2d> clip;
   for (const Group& g : fields) {
     switch (g.code) {
       case 13: size.x = s.real(g); break;
       case 23: size.y = s.real(g); break;
       case 71: boundaryType = s.integer(g); break;
+      case 280:
+        if (!wipeout) clipped = s.integer(g) != 0;
+        break;
       case 14: clip.push_back({s.real(g), 0}); break;
       case 24: if (!clip.empty()) clip.back().y = s.real(g); break;
       default: coordinate(g, 10, insert, s) || coordinate(g, 11, u, s) || coordinate(g, 12, v, s); break;
     }
   }
-  // A rectangle comes as two opposite corners; without a boundary the whole image is masked.
-  if (clip.size() < 2) clip = {{-0.5, -0.5}, {size.x - 0.5, size.y - 0.5}};
+  // A rectangle comes as two opposite corners; without a boundary the whole image counts.
+  if (clip.size() < 2 || !clipped) clip = {{-0.5, -0.5}, {size.x - 0.5, size.y - 0.5}};
   if (boundaryType == 1 || clip.size() == 2) {
     const Point2d a = clip.front(), b = clip[1];
     clip = {a, {b.x, a.y}, b, {a.x, b.y}};
   }
   // Boundary points are in pixels from the image's top-left pixel centre, y down.
+  std::vector<Point3d> outline;
   for (const Point2d& p : clip) {
     const double x = p.x + 0.5, y = size.y - 0.5 - p.y;
-    wipeout->boundary.push_back({insert.x + u.x * x + v.x * y, insert.y + u.y * x + v.y * y, insert.z + u.z * x + v.z * y});
+    outline.push_back({insert.x + u.x * x + v.x * y, insert.y + u.y * x + v.y * y, insert.z + u.z * x + v.z * y});
   }
-  if (wipeout->boundary.size() > 1) {
-    const Point3d &first = wipeout->boundary.front(), &last = wipeout->boundary.back();
-    if (first.x == last.x && first.y == last.y && first.z == last.z) wipeout->boundary.pop_back();
+  if (outline.size() > 1) {
+    const Point3d &first = outline.front(), &last = outline.back();
+    if (first.x == last.x && first.y == last.y && first.z == last.z) outline.pop_back();
   }
+  return outline;
+}
+
+std::unique_ptr<Entity> readWipeout(const std::vector<Group>& fields, Scanner& s) {
+  auto wipeout = std::make_unique<Wipeout>();
+  wipeout->boundary = imageOutline(fields, s, true);
   return wipeout;
+}
+
+// Without its picture, an image plots as its frame.
+std::unique_ptr<Entity> readImage(const std::vector<Group>& fields, Scanner& s) {
+  auto image = std::make_unique<RasterImage>();
+  image->paths.push_back({imageOutline(fields, s, false), true, false});
+  return image;
+}
+
+// Its frame: the rectangle of its upper-left (10) and lower-right (11) corners.
+std::unique_ptr<Entity> readOle2Frame(const std::vector<Group>& fields, Scanner& s) {
+  auto frame = std::make_unique<Ole2Frame>();
+  Point3d a, b;
+  for (const Group& g : fields) coordinate(g, 10, a, s) || coordinate(g, 11, b, s);
+  frame->paths.push_back({{a, {b.x, a.y, a.z}, b, {a.x, b.y, a.z}}, true, false});
+  return frame;
 }
 
 std::unique_ptr<Entity> readShape(const std::vector<Group>& fields, Scanner& s, TextDecoder& decoder) {
@@ -372,6 +401,8 @@ std::unique_ptr<Entity> Loader::makePlanEntity(const Record& record, const std::
   if (sameWord(type, "MULTILEADER") || sameWord(type, "MLEADER")) return readMLeader(fields);
   if (sameWord(type, "MLINE")) return readMLine(fields, scanner_);
   if (sameWord(type, "WIPEOUT")) return readWipeout(fields, scanner_);
+  if (sameWord(type, "IMAGE")) return readImage(fields, scanner_);
+  if (sameWord(type, "OLE2FRAME")) return readOle2Frame(fields, scanner_);
   if (sameWord(type, "XLINE")) return readXline(fields, scanner_, false);
   if (sameWord(type, "RAY")) return readXline(fields, scanner_, true);
   if (sameWord(type, "HELIX")) return readHelix(fields, scanner_);

@@ -444,6 +444,8 @@ bool Loader::finish() {
   layerFor("0", canonical);
   if (!bindLayouts()) return false;
   placeEntitiesSection();
+  countLeftOutKinds();
+  bindSortentsTables();
   resolveReferences();
   resolveDimensions();
   numberViewports();

@@ -70,7 +70,10 @@ bool setUpModelPage(PlotSettingsValidator& v, PlotSettings& s, const Database& d
   const std::optional<Extents3d> world = modelExtents(db);
   const std::optional<Extents3d> box = world ? displayBox(*world) : std::nullopt;
   if (!box || !(box->minPoint.x < box->maxPoint.x) || !(box->minPoint.y < box->maxPoint.y)) {
-    say(L"Nothing to plot.");
+    // What is there but cannot be drawn is named, never silently dropped.
+    const auto* space = dynamic_cast<const BlockTableRecord*>(db.objectAt(db.modelSpaceId()));
+    const std::wstring leftOut = space != nullptr ? leftOutKindsText(space->leftOutKinds) : std::wstring();
+    say(leftOut.empty() ? L"Nothing to plot." : L"Nothing to plot (" + leftOut + L").");
     return false;
   }
   const bool landscape = box->maxPoint.y - box->minPoint.y <= box->maxPoint.x - box->minPoint.x;

@@ -14,6 +14,7 @@
 #include "cad/render/scene.h"
 #include "cad/render/work_meter.h"
 #include "cad/sysvars.h"
+#include "cad/tables.h"
 #include "graphics/cairo_context.h"
 
 namespace cad::render {
@@ -27,6 +28,7 @@ std::wstring counted(std::size_t count, const wchar_t* one, const wchar_t* many)
 void tellLeftOut(const LeftOut& left) {
   std::wstring told;
   const auto add = [&](const std::wstring& part) { told += (told.empty() ? L"" : L"; ") + part; };
+  if (!left.kinds.empty()) add(leftOutKindsText(left.kinds));
   if (left.shapes > 0) add(counted(left.shapes, L"shape is", L"shapes are") + L" left out (no shape file)");
   if (left.longTexts > 0) {
     add(counted(left.longTexts, L"text is drawn to its", L"texts are drawn to their") + L" first " +

@@ -64,6 +64,13 @@ EntityPainter::EntityPainter(graphics::GraphicsContext& context, const Database&
   pointSize_ = db.headerNumber(L"$PDSIZE", 0);
 }
 
+void EntityPainter::leaveOut(const std::string& kind, std::size_t count) {
+  auto& kinds = leftOut_.kinds;
+  auto known = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == kind; });
+  if (known == kinds.end()) kinds.emplace_back(kind, count);
+  else known->second += count;
+}
+
 void EntityPainter::stroke(graphics::BezierPath path, const Ink& ink, const LinetypeTableRecord* linetype,
                            double dashUnit) {
   if (path.isEmpty()) return;

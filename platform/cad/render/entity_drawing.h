@@ -6,6 +6,8 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "cad/drawn_work.h"
 #include "cad/render/pens.h"
@@ -36,6 +38,8 @@ struct LeftOut {
   std::size_t hugeTexts = 0;       // texts whose glyphs are larger than any sheet could hold
   std::size_t denseHatches = 0;    // patterns too fine or too many for the sheet, filled instead
   std::size_t denseLinetypes = 0;  // linetypes of more dashes than an entity draws, drawn continuous
+  // Kinds the drawing's reader does not hold, by name, in the order first met.
+  std::vector<std::pair<std::string, std::size_t>> kinds;
 };
 
 class EntityPainter {
@@ -45,6 +49,8 @@ class EntityPainter {
   // Draws the strokes kept back so far; before anything else draws or the clip changes.
   void flush();
   const LeftOut& leftOut() const { return leftOut_; }
+  // Counts entities of a kind the reader left out.
+  void leaveOut(const std::string& kind, std::size_t count);
 
  private:
   void stroke(graphics::BezierPath path, const Ink& ink, const LinetypeTableRecord* linetype, double dashUnit);

@@ -10,6 +10,7 @@
 #include "cad/interruption.h"
 #include "cad/plan_entities.h"
 #include "cad/render/curve_paths.h"
+#include "cad/render/draw_order.h"
 #include "cad/render/work_meter.h"
 
 namespace cad::render {
@@ -62,6 +63,8 @@ const char* kindName(const Entity& entity) {
     case ObjectKind::kHelix: return "HELIX";
     case ObjectKind::kSubDMesh: return "MESH";
     case ObjectKind::kShape: return "SHAPE";
+    case ObjectKind::kRasterImage: return "IMAGE";
+    case ObjectKind::kOle2Frame: return "OLE2FRAME";
     default: return "entity";
   }
 }
@@ -93,6 +96,7 @@ void Scene::drawSpace(ObjectId recordId, const AffineTransform& toSheet, const B
   const std::shared_ptr<const SpaceIndex> index = indexes_.indexOf(db_, recordId);
   if (record == nullptr || !index || !finite(toSheet)) return;
   if (paperSpace) paperToSheet_ = toSheet;
+  noteLeftOut(*record);
   Frame frame;
   frame.toSheet = toSheet;
   frame.linetypeUnit = ltscale_ * sheetScale(toSheet);
@@ -121,8 +125,9 @@ void Scene::drawEntity(const Entity& entity, const Frame& frame, bool paperSpace
     return;
   }
   auto* reference = dynamic_cast<const BlockReference*>(&entity);
-  auto* dimension = reference == nullptr ? dynamic_cast<const Dimension*>(&entity) : nullptr;
-  if (reference != nullptr || dimension != nullptr) {
+  Matrix3d drawnTransform;
+  const ObjectId drawnBlock = reference == nullptr ? blockDrawnBy(entity, drawnTransform) : ObjectId{};
+  if (reference != nullptr || Dimension::cast(&entity) != nullptr || Table::cast(&entity) != nullptr) {
     // A frozen layer hides the whole block; one that is off or not plotted only what is drawn on layer 0.
     if ((own != nullptr && own->isFrozen()) || (effective != nullptr && effective->isFrozen())) return;
     const Look look = lookOf(db_, entity, layer, frame.inherited);
@@ -145,8 +150,13 @@ void Scene::drawEntity(const Entity& entity, const Frame& frame, bool paperSpace
         for (int column = 0; column < columns; ++column) {
           stopIfInterrupted();
           chargeWork(Work::arrayCell, 1);
-          drawBlock(reference->blockTableRecord(), planAffine(reference->instanceTransform(row, column)), frame,
-                    inherited);
+          const AffineTransform blockToOwner = planAffine(reference->instanceTransform(row, column));
+          const bool clipped = reference->clip && clipTo(*reference->clip, then(blockToOwner, frame.toSheet));
+          drawBlock(reference->blockTableRecord(), blockToOwner, frame, inherited);
+          if (clipped) {
+            painter_.flush();
+            context_.restoreGState();
+          }
         }
       }
       for (ObjectId id : reference->attributes) {
@@ -157,7 +167,7 @@ void Scene::drawEntity(const Entity& entity, const Frame& frame, bool paperSpace
         }
       }
     } else {
-      drawBlock(dimension->dimBlockId(), planAffine(dimension->blockTransform()), frame, inherited);
+      drawBlock(drawnBlock, planAffine(drawnTransform), frame, inherited);
     }
     return;
   }
@@ -193,6 +203,31 @@ bool Scene::drawsNothing(ObjectId block) {
   return drawsNothing_[block] = nothing;
 }
 
+bool Scene::clipTo(const BlockReference::Clip& clip, const AffineTransform& blockToSheet) {
+  if (!finite(blockToSheet)) return false;
+  graphics::BezierPath path;
+  for (std::size_t i = 0; i < clip.boundary.size(); ++i) {
+    const graphics::Point p = blockToSheet.apply(graphics::Point{clip.boundary[i].x, clip.boundary[i].y});
+    if (i == 0) path.moveTo(p);
+    else path.lineTo(p);
+  }
+  path.close();
+  if (clip.inverted) {
+    // Everything the page shows but the boundary's inside.
+    path.append(graphics::BezierPath::rect(context_.clipBoundingBox()));
+    path.windingRule = graphics::WindingRule::evenOdd;
+  }
+  painter_.flush();
+  context_.saveGState();
+  context_.clipToPath(path);
+  return true;
+}
+
+void Scene::noteLeftOut(const BlockTableRecord& record) {
+  if (record.leftOutKinds.empty() || !leftOutNoted_.insert(record.objectId()).second) return;
+  for (const auto& [kind, count] : record.leftOutKinds) painter_.leaveOut(kind, count);
+}
+
 void Scene::drawBlock(ObjectId block, const AffineTransform& blockToOwner, const Frame& frame,
                       const Inherited& inherited) {
   auto* record = dynamic_cast<const BlockTableRecord*>(db_.objectAt(block));
@@ -208,10 +243,23 @@ void Scene::drawBlock(ObjectId block, const AffineTransform& blockToOwner, const
   inner.depth = frame.depth + 1;
   inner.viewHeight = frame.viewHeight;
   inner.block = frame.block != nullptr ? frame.block : &record->name;
+  noteLeftOut(*record);
   drawing_.push_back(block);
-  for (ObjectId id : record->entityIds) {
-    stopIfInterrupted();
-    if (auto* entity = dynamic_cast<const Entity*>(db_.objectAt(id))) drawEntity(*entity, inner, false);
+  if (record->sortHandles.empty()) {
+    for (ObjectId id : record->entityIds) {
+      stopIfInterrupted();
+      if (auto* entity = dynamic_cast<const Entity*>(db_.objectAt(id))) drawEntity(*entity, inner, false);
+    }
+  } else {
+    auto known = drawOrders_.find(block);
+    if (known == drawOrders_.end()) known = drawOrders_.emplace(block, drawOrder(*record)).first;
+    // Drawing nested blocks may add orders to the map, never move this one's vector.
+    const std::vector<std::uint32_t>& order = known->second;
+    for (std::uint32_t i : order) {
+      stopIfInterrupted();
+      if (auto* entity = dynamic_cast<const Entity*>(db_.objectAt(record->entityIds[i])))
+        drawEntity(*entity, inner, false);
+    }
   }
   drawing_.pop_back();
 }
@@ -238,6 +286,7 @@ void Scene::drawViewport(const Viewport& viewport, const Frame& frame, bool bord
     const std::shared_ptr<const SpaceIndex> index = indexes_.indexOf(db_, db_.modelSpaceId());
     auto* space = dynamic_cast<const BlockTableRecord*>(db_.objectAt(db_.modelSpaceId()));
     if (index && space != nullptr && finite(model.toSheet)) {
+      noteLeftOut(*space);
       const Box2 visible = boxOf(toPaper.inverted().apply(paper));
       painter_.flush();
       context_.saveGState();

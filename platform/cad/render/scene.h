@@ -1,21 +1,21 @@
 #pragma once
 // A space drawn onto the sheet: what shows (layers off, frozen or not plotted are left out; an entity on layer 0
 // inside a block takes the reference's layer), block references with their nesting, scale, rotation and
-// mirroring, their attributes, dimensions through their blocks, and viewports showing model space clipped to
-// their rectangles.
+// mirroring, their clip boundaries and attributes, dimensions and tables through their blocks, viewports showing
+// model space clipped to their rectangles, and each block's draw order.
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "cad/entities.h"
 #include "cad/object_id.h"
 #include "cad/render/entity_drawing.h"
 #include "cad/render/space_index.h"
 
 namespace cad {
-class BlockReference;
-class Dimension;
-class Viewport;
+class BlockTableRecord;
 }  // namespace cad
 
 namespace cad::render {
@@ -50,6 +50,11 @@ class Scene {
   // Whether a block draws nothing wherever it is placed (it holds only attribute definitions, which show in
   // the references' attributes, and blocks of that kind): an array of it is not walked cell by cell.
   bool drawsNothing(ObjectId block);
+  // Clips what follows to a reference's clip boundary (saving the state, which the caller restores after
+  // flushing the painter); false, with nothing changed, where the boundary cannot be placed on the sheet.
+  bool clipTo(const BlockReference::Clip& clip, const graphics::AffineTransform& blockToSheet);
+  // Counts, once a page, the entities of kinds the reader left out of a space or block that is drawn.
+  void noteLeftOut(const BlockTableRecord& record);
 
   graphics::GraphicsContext& context_;
   const Database& db_;
@@ -61,6 +66,9 @@ class Scene {
   std::vector<ObjectId> drawing_;  // blocks being drawn, outermost first: a block inside itself stops
   graphics::AffineTransform paperToSheet_;
   std::unordered_map<ObjectId, bool> drawsNothing_;  // blocks looked at, and whether they draw nothing
+  std::unordered_set<ObjectId> leftOutNoted_;        // spaces and blocks whose left-out kinds are counted
+  // Blocks with draw-order tables, and the order of their positions; node-based, so a reference stays valid.
+  std::unordered_map<ObjectId, std::vector<std::uint32_t>> drawOrders_;
 };
 
 }  // namespace cad::render

@@ -6,6 +6,7 @@
 
 #include "cad/database.h"
 #include "cad/plan_entities.h"
+#include "cad/render/draw_order.h"
 
 namespace cad::render {
 namespace {
@@ -37,7 +38,7 @@ bool finite(const Box2& b) {
 
 }  // namespace
 
-SpaceIndex::SpaceIndex(const Database& db, const BlockTableRecord& record) {
+SpaceIndex::SpaceIndex(const Database& db, const BlockTableRecord& record) : ranks_(drawRanks(record)) {
   const std::size_t n = record.entityIds.size();
   boxes_.resize(n);
   bool any = false;
@@ -91,11 +92,16 @@ bool SpaceIndex::bounds(Box2& out) const {
 
 std::vector<std::uint32_t> SpaceIndex::query(const Box2& area) const {
   std::vector<std::uint32_t> found = boxesMeeting(area);
-  if (unbounded_.empty()) return found;
-  std::vector<std::uint32_t> all;
-  all.reserve(found.size() + unbounded_.size());
-  std::merge(found.begin(), found.end(), unbounded_.begin(), unbounded_.end(), std::back_inserter(all));
-  return all;
+  if (!unbounded_.empty()) {
+    std::vector<std::uint32_t> all;
+    all.reserve(found.size() + unbounded_.size());
+    std::merge(found.begin(), found.end(), unbounded_.begin(), unbounded_.end(), std::back_inserter(all));
+    found = std::move(all);
+  }
+  if (!ranks_.empty()) {
+    std::sort(found.begin(), found.end(), [&](std::uint32_t a, std::uint32_t b) { return ranks_[a] < ranks_[b]; });
+  }
+  return found;
 }
 
 std::vector<std::uint32_t> SpaceIndex::boxesMeeting(const Box2& area) const {

@@ -25,14 +25,16 @@ struct Box2 {
 class SpaceIndex {
  public:
   SpaceIndex(const Database& db, const BlockTableRecord& record);
-  // Positions in the record's stored order of the entities whose boxes meet `area`, ascending. Entities
-  // without extents show nothing and are never given, but for construction lines, which every query meets.
+  // Positions in the record's stored order of the entities whose boxes meet `area`, in the order they are
+  // drawn (ascending, unless the record has a draw-order table). Entities without extents show nothing and are
+  // never given, but for construction lines, which every query meets.
   std::vector<std::uint32_t> query(const Box2& area) const;
   // The extents of every entity with extents; nothing when there is none.
   bool bounds(Box2& out) const;
 
  private:
   std::vector<std::uint32_t> boxesMeeting(const Box2& area) const;
+  std::vector<std::uint32_t> ranks_;  // each position's place in the draw order; empty for stored order
   std::vector<Box2> boxes_;
   std::vector<std::uint32_t> withBox_;  // positions of entities with a box
   Box2 bounds_;                         // of the boxes, texts' grown
