@@ -1,7 +1,8 @@
 // Kinds that drawings from other programs hold, plotted where the ink lands
-// (tests/cad_render/data/generate_other_programs.py writes the drawings, each on layout "Sheet" plotted at 1:1): tables through their blocks, images and OLE
-// objects as their frames, kinds left out named on the command line, block references cut to their clip
-// boundaries, old-style polylines as wide as their default widths, and each block's draw order.
+// (tests/cad_render/data/generate_other_programs.py writes the drawings, each on layout "Sheet" plotted at 1:1):
+// tables through their blocks, images and OLE objects as their frames, kinds left out named on the command line,
+// block references cut to their clip boundaries, old-style polylines as wide as their default widths, and each
+// block's draw order.
 #include <array>
 #include <cstdlib>
 #include <string>
