@@ -104,6 +104,7 @@ def with_r2018_column_groups(text):
 def main():
     doc = ezdxf.new("R2018", setup=False)
     space = doc.layout("Layout1")
+    space.page_setup(size=(420, 297), margins=(0, 0, 0, 0), units="mm")
     texts(space)
     columns(space)
     path = os.path.join(HERE, "mtext.dxf")
