@@ -7,6 +7,7 @@
 #include "cad/entities.h"
 #include "foundation/icu_library.h"
 #include "foundation/text.h"
+#include "scanner.h"
 
 namespace cad::dxf {
 namespace {
