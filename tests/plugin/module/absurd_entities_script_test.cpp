@@ -8,23 +8,13 @@
 #include <vector>
 
 #include "cadhost_run.h"
+#include "dxf_groups.h"
 #include "foundation/files.h"
 #include "test_files.h"
 
 namespace {
 
-// DXF group pairs, code and value, one a line each.
-class Groups {
- public:
-  Groups& operator()(int code, const std::string& value) {
-    text_ += std::to_string(code) + "\n" + value + "\n";
-    return *this;
-  }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
+using dxftest::Groups;
 
 void rectangle(Groups& g, const std::string& x0, const std::string& y0, const std::string& x1, const std::string& y1,
                const std::string& layer) {

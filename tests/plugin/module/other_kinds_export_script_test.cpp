@@ -7,22 +7,12 @@
 #include <string>
 
 #include "cadhost_run.h"
+#include "dxf_groups.h"
 #include "foundation/files.h"
 
 namespace {
 
-// DXF group pairs, code and value, one a line each.
-class Groups {
- public:
-  Groups& operator()(int code, const std::string& value) {
-    text_ += std::to_string(code) + "\n" + value + "\n";
-    return *this;
-  }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
+using dxftest::Groups;
 
 // A filled rectangle.
 void solid(Groups& g, double x0, double y0, double x1, double y1, const std::string& handle = "") {
