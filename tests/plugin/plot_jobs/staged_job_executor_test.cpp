@@ -281,7 +281,9 @@ TEST_F(ExecutorTest, ALongSplitJobIsOfferedAsItStandsWhileItsFileIsRewrittenRare
   EXPECT_FALSE(foundation::itemExists(vexBatchPendingJobJournalPath()));
 }
 
-TEST_F(ExecutorTest, ACancelKeepsThePagesNotDoneAndNoPartialFile) {
+// The cancel stops after the current page: the page being drawn is finished and kept, the rest stays for the
+// resume, and no partial file is left.
+TEST_F(ExecutorTest, ACancelFinishesThePageBeingDrawnAndKeepsTheRest) {
   openSample("chinese-layouts.dxf");
   const std::vector<VexBatchPrintPageSpec> pages = layoutPages();
   stage(pages, false, "out");
@@ -289,13 +291,14 @@ TEST_F(ExecutorTest, ACancelKeepsThePagesNotDoneAndNoPartialFile) {
 
   EXPECT_FALSE(vexBatchPrintExecutePending());
   EXPECT_TRUE(gBatchPrintLastCancelled);
-  EXPECT_EQ(entries(path("out")), std::vector<std::string>{"001-" + narrow(pages[0].name) + ".pdf"});
+  EXPECT_EQ(entries(path("out")), (std::vector<std::string>{"001-" + narrow(pages[0].name) + ".pdf",
+                                                            "002-" + narrow(pages[1].name) + ".pdf"}));
   EXPECT_EQ(snapshot().value("state", ""), "cancelled");
-  EXPECT_EQ(gBatchPrintPendingJob.completedPageCount, 1u);
-  EXPECT_EQ(gBatchPrintPendingJob.pages.size(), 2u);
+  EXPECT_EQ(gBatchPrintPendingJob.completedPageCount, 2u);
+  EXPECT_EQ(gBatchPrintPendingJob.pages.size(), 1u);
   EXPECT_EQ(statusTail(),
-            "visible=NO last=NONE_OR_FAIL cancelled=YES recoverable=YES remaining=2 completed=1/3 "
-            "items=3 pages=1 outputs=1 output=" +
+            "visible=NO last=NONE_OR_FAIL cancelled=YES recoverable=YES remaining=1 completed=2/3 "
+            "items=3 pages=2 outputs=2 output=" +
                 narrow(gBatchPrintLastOutputs.back()) + " log=- error=用户取消了批量打印；任务已保留，可再次执行");
   EXPECT_EQ(panel_, (std::vector<std::string>{"recovery after 输出已取消"}));
   foundation::MainQueue::main().drain();
