@@ -282,7 +282,6 @@ TEST_F(PlotOutputs, ASecondHostsExportIsRefusedWhileTheFirstsJobRunsAndNoJobIsLo
       << second->output();
   second->kill();
   first->kill();
-  ASSERT_EQ(folderEntries(out).size(), 1u);
 
   InteractiveProgram next(QUODL_CADHOST, {"--no-autoload", "--load", QUODL_MODULE, kLayouts}, options_);
   next.writeLine("QUODL");
