@@ -300,6 +300,17 @@ TEST_F(PlotOutputs, ASecondHostsExportIsRefusedWhileTheFirstsJobRunsAndNoJobIsLo
   EXPECT_EQ(leftovers({out}), std::vector<std::string>{});
 }
 
+// Item: a journal left without its snapshot (the host killed while a finished job removed them) goes at the next
+// start, not at the next QUODL.
+TEST_F(PlotOutputs, AJournalLeftWithoutItsSnapshotGoesAtTheNextStart) {
+  const std::string folder = home_ / "data/Quodline";
+  ASSERT_TRUE(foundation::createDirectory(folder, true));
+  ASSERT_TRUE(foundation::writeFileAtomically(folder + "/pending-job.journal",
+                                              "{\"journal\":1,\"snapshot\":\"0123456789abcdef\"}\n"));
+  startAgain();
+  EXPECT_EQ(folderEntries(folder), std::vector<std::string>{});
+}
+
 // Item: every work file and folder goes at the end of its job, whatever the outcome, and after a kill at the
 // next start; the user's files beside them stay.
 TEST_F(PlotOutputs, NoWorkFileOrFolderIsLeftAfterAnyOutcomeOrAfterTheNextStart) {
