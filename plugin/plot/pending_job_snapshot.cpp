@@ -291,8 +291,8 @@ std::optional<std::string> applyJournal(const std::vector<std::string>& records,
       const std::optional<VexBatchPrintPendingCommit> output = outputAt(record, "output");
       if (!output) return "its journal is damaged" + where;
       if (!isInPlace(*output)) {
-        return "page " + std::to_string(job.completedPageCount + done + 1) + " is recorded as written to \"" +
-               utf8(output->path) + "\", which is not there" + where;
+        return "the PDF recorded for page " + std::to_string(job.completedPageCount + done + 1) + " is not there" +
+               where + ": \"" + utf8(output->path) + "\"";
       }
       const bool named = std::any_of(outputs.begin(), outputs.end(), [&](const VexBatchPrintPendingCommit& earlier) {
         return earlier.device == output->device && earlier.inode == output->inode;
@@ -398,8 +398,8 @@ std::optional<std::string> unaccountedOutput(const std::string& asked, const Rec
 std::optional<std::string> outputsBeyondRecords(const VexBatchPrintPendingJob& job, const Recorded& recorded) {
   const std::string folder = utf8(job.outputPath);
   const auto found = [&](const std::string& path, std::uint64_t page) -> std::optional<std::string> {
-    return "\"" + path + "\" is there already, written since the job was recorded, while its records call page " +
-           std::to_string(page) + " still to plot";
+    return "page " + std::to_string(page) + ", which the records call still to plot, was written since they were: \"" +
+           path + "\"";
   };
   if (job.merged) {
     if (std::optional<std::string> path = unaccountedOutput(utf8(vexBatchEnsurePdfExtension(job.outputPath)), recorded)) {
@@ -419,7 +419,7 @@ std::optional<std::string> outputsBeyondRecords(const VexBatchPrintPendingJob& j
 
 // A snapshot that cannot be used is kept beside, under a name of its own, and said once: it is gone from its
 // place, so it is not read and refused again, and nothing of the job is lost. Its journal goes with it.
-std::wstring setAside(const std::string& path, const std::string& reason) {
+void setAside(const std::string& path, const std::string& reason) {
   const std::string folder = foundation::deletingLastPathComponent(path);
   const std::string name = "pending-job-refused-" + foundation::makeUuid();
   const std::string aside = foundation::appendingPathComponent(folder, name + ".json");
@@ -437,7 +437,6 @@ std::wstring setAside(const std::string& path, const std::string& reason) {
   cad::acutPrintf(L"\nQuodline: the pending job in \"%ls\" cannot be resumed: %ls; %ls.",
                   foundation::wideFromUtf8Lossy(path).c_str(), foundation::wideFromUtf8Lossy(reason).c_str(),
                   where.c_str());
-  return foundation::wideFromUtf8Lossy(reason) + L"; " + where;
 }
 
 // Moves a usable snapshot from the older place to the current one, where nothing stands yet.
@@ -549,8 +548,8 @@ bool vexBatchLoadPendingJobSnapshot(VexBatchPrintPendingJob& job, std::wstring* 
     read = foundation::readOwnFile(legacy, kMostSnapshotBytes);
   }
   const auto refuse = [&](const std::string& reason) {
-    const std::wstring said = setAside(path, reason);
-    if (refusal) *refusal = said;
+    static_cast<void>(setAside(path, reason));  // where it went is said on the command line
+    if (refusal) *refusal = foundation::wideFromUtf8Lossy(reason);
     return false;
   };
   if (!read) {

@@ -36,14 +36,15 @@
 // snapshot holds a usable one; otherwise answers false and leaves `job` as it is. What the job says is done is
 // what is on disk: a page its journal calls done counts only with the very file recorded at its commit in place,
 // and an output the snapshot or journal says was about to take its name and that is there, whole, counts as done
-// (said on the command line). A snapshot it refuses is moved aside beside it with its journal, never deleted, and
-// the refusal is said once on the command line with its reason, also in `refusal`: one damaged, foreign,
-// implausible, a link, a folder, another user's, with pages that do not add up to its total; a journal that
-// cannot be read, is damaged, names pages the job does not have next or a page whose file is not there, or
-// continues another snapshot past its counts (one left from before the snapshot's last whole write is dropped);
-// and, without a journal that continues it, an output put since the snapshot was written under a name a page
-// still to plot would take. A job with nothing else left is finished: its snapshot is removed and the answer is
-// false. While another process runs a job nothing is read, and `refusal` names that process.
+// (said on the command line). A snapshot it refuses is moved aside beside it with its journal, never deleted; the
+// refusal is said once on the command line with its reason and where the files went, and the reason goes into
+// `refusal`. Refused: a snapshot damaged, foreign, implausible, a link, a folder, another user's, or with pages
+// that do not add up to its total; a journal that cannot be read, is damaged, names pages the job does not have
+// next or a page whose file is not there, or continues another snapshot past its counts (one left from before the
+// snapshot's last whole write is dropped); and a file put since the snapshot was written, under a name a page
+// still to plot would take, that the journal does not account for. A job with nothing else left is finished: its
+// snapshot is removed and the answer is false. While another process runs a job nothing is read, and `refusal`
+// names that process.
 [[nodiscard]] bool vexBatchLoadPendingJobSnapshot(VexBatchPrintPendingJob& job, std::wstring* refusal = nullptr);
 // Puts a snapshot's text (pending_job_text.h) in place through a work file, then starts `journal` over as the
 // journal that continues it (`identity`). False, with the reason, when another process runs a job or the text

@@ -291,7 +291,7 @@ TEST_F(FullPanelOutputTest, AJobRefusedOnReadingSaysWhyInTheStatusLine) {
   VexBatchPrintPanelController& again = shown();  // as QUODL after a restart
   EXPECT_FALSE(again.resumeButton()->isEnabled());
   EXPECT_TRUE(again.statusLabel()->stringValue().starts_with(
-      "未完成任务无法恢复：its journal's first line is damaged; it was moved to \""))
+      "未完成任务无法恢复：its journal's first line is damaged"))
       << again.statusLabel()->stringValue();
   EXPECT_FALSE(foundation::itemExists(vexBatchPendingJobSnapshotPath()));
 }

@@ -310,18 +310,18 @@ TEST_F(Journal, AJournalThatDoesNotAccountForWhatIsOnDiskRefusesTheJobAndOneThat
        },
        3, L""},
       // Pages plotted since the snapshot, their files there, with no record of them.
-      {"the journal gone", [](const std::string& j, const std::string&) { fs::remove(j); }, 0, L"is there already"},
+      {"the journal gone", [](const std::string& j, const std::string&) { fs::remove(j); }, 0, L"was written since they were"},
       {"the journal emptied", [](const std::string& j, const std::string&) { std::ofstream(j, std::ios::trunc); }, 0,
-       L"is there already"},
+       L"was written since they were"},
       {"its first line cut short",
        [](const std::string& j, const std::string&) { rewrite(j, [](std::string& t) { t.resize(10); }); }, 0,
-       L"is there already"},
+       L"was written since they were"},
       {"only its first line",
        [](const std::string& j, const std::string&) { rewrite(j, [](std::string& t) { t.resize(t.find('\n') + 1); }); },
-       0, L"is there already"},
+       0, L"was written since they were"},
       {"whole lines cut off its end",
        [](const std::string& j, const std::string&) { rewrite(j, [](std::string& t) { t = withoutLastLine(withoutLastLine(t)); }); },
-       0, L"while its records call page 3 still to plot"},
+       0, L"page 3, which the records call still to plot, was written since they were"},
       {"a journal of another snapshot (one digit changed)",
        [](const std::string& j, const std::string&) {
          rewrite(j, [](std::string& t) {
@@ -333,19 +333,19 @@ TEST_F(Journal, AJournalThatDoesNotAccountForWhatIsOnDiskRefusesTheJobAndOneThat
       // A page is done only with the very file recorded for it in place.
       {"a page's file removed",
        [&run](const std::string&, const std::string&) { fs::remove(outputOf(run, 1)); }, 0,
-       L"page 2 is recorded as written to"},
+       L"the PDF recorded for page 2 is not there (record 4): \""},
       {"a page's file replaced",
        [&run, this](const std::string&, const std::string&) {
          std::ofstream(folder_ / "out/another") << "another";
          fs::rename(folder_ / "out/another", outputOf(run, 1));
        },
-       0, L"page 2 is recorded as written to"},
+       0, L"the PDF recorded for page 2 is not there (record 4): \""},
       {"a made-up line for the next page",
        [&run](const std::string& j, const std::string&) {
          append(j, *vexBatchPendingPageDoneRecord(run.pages[3], 4,
                                                   {foundation::wideFromUtf8Lossy(outputOf(run, 3)), 1, 2}) + "\n");
        },
-       0, L"page 4 is recorded as written to"},
+       0, L"the PDF recorded for page 4 is not there (record 7): \""},
       {"a made-up line naming the last page's file",
        [](const std::string& j, const std::string&) {
          rewrite(j, [](std::string& t) {
