@@ -125,9 +125,12 @@ TEST_F(IsolatedPlotsTest, AJobEndedBeforeTheMergeLeavesNoPagesBehind) {
     c.arrange();
     gBatchPrintLastCancelled = false;
     gBatchPrintLastError.clear();
+    gBatchPrintLastOutput = widePath("out/mixed.pdf");
     EXPECT_FALSE(vexDuzozAredIsolatedPagesAndMerge(pages, widePath("out/mixed.pdf"), L""));
     EXPECT_EQ(gBatchPrintLastCancelled, c.cancelled);
     EXPECT_EQ(gBatchPrintLastError, c.error);
+    // The last result names no isolated page: they went with their folder.
+    EXPECT_EQ(gBatchPrintLastOutput, widePath("out/mixed.pdf"));
     EXPECT_EQ(workFilesLeft(), std::vector<std::string>{});
     EXPECT_EQ(entries(path("out")), std::vector<std::string>{"mixed.pdf"});
     EXPECT_EQ(foundation::readFile(path("out/mixed.pdf")).data, "old");
