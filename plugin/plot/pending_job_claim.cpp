@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "foundation/files.h"
+#include "foundation/folders.h"
 #include "foundation/paths.h"
-#include "plot/pending_job_snapshot.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ Claim& held() {
   return claim;
 }
 
-std::string claimPath() { return foundation::deletingLastPathComponent(vexBatchPendingJobSnapshotPath()); }
+std::string claimPath() { return vexBatchPendingJobFolder(); }
 
 int openClaim(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }
 
@@ -56,6 +56,12 @@ std::string holderOf(int fd) {
 }
 
 }  // namespace
+
+std::string vexBatchPendingJobFolder() {
+  std::string base = foundation::applicationSupportDirectory();
+  if (base.empty()) base = foundation::temporaryDirectory();
+  return foundation::appendingPathComponent(base, "Quodline");
+}
 
 bool vexBatchClaimPendingJob(std::string& error) {
   const std::string path = claimPath();

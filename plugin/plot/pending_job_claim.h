@@ -6,6 +6,10 @@
 
 #include <string>
 
+// The folder of the pending job's files (its snapshot and journal), which the claim locks: the plug-in's own in
+// the user's application-support folder, or in the temporary folder when there is none.
+[[nodiscard]] std::string vexBatchPendingJobFolder();
+
 // Takes the claim for this process, or keeps it. False, with the reason naming the process that holds it, when
 // another does; false with the system's reason when the claim cannot be made at all.
 [[nodiscard]] bool vexBatchClaimPendingJob(std::string& error);

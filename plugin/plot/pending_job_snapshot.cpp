@@ -16,7 +16,6 @@
 #include "core/call_trace.h"
 #include "core/host_bridge.h"
 #include "foundation/files.h"
-#include "foundation/folders.h"
 #include "foundation/json.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
@@ -34,17 +33,12 @@ using foundation::Json;
 
 constexpr char kSnapshotName[] = "pending-job.json";
 constexpr char kJournalName[] = "pending-job.journal";
-constexpr char kFolderName[] = "Quodline";
+// Beside the current folder (pending_job_claim.h), under the same base.
 constexpr char kLegacyFolderName[] = "QuodlineBatchPrint";
 // A staged job lists the sheets of one drawing; a count beyond this is a damaged or foreign file.
 constexpr std::int64_t kMostPagesInJob = 100000;
 // Far more than that many pages take, so a huge file is refused before it is parsed.
 constexpr std::size_t kMostSnapshotBytes = 64u << 20;
-
-std::string snapshotBase() {
-  std::string base = foundation::applicationSupportDirectory();
-  return base.empty() ? foundation::temporaryDirectory() : base;
-}
 
 std::string utf8(const std::wstring& text) { return foundation::utf8FromWideLossy(text); }
 
@@ -456,18 +450,17 @@ std::string comparablePath(const std::wstring& path) {
 }  // namespace
 
 std::string vexBatchPendingJobSnapshotPath() {
-  return foundation::appendingPathComponent(foundation::appendingPathComponent(snapshotBase(), kFolderName),
-                                            kSnapshotName);
+  return foundation::appendingPathComponent(vexBatchPendingJobFolder(), kSnapshotName);
 }
 
 std::string vexBatchLegacyPendingJobSnapshotPath() {
-  return foundation::appendingPathComponent(foundation::appendingPathComponent(snapshotBase(), kLegacyFolderName),
+  const std::string base = foundation::deletingLastPathComponent(vexBatchPendingJobFolder());
+  return foundation::appendingPathComponent(foundation::appendingPathComponent(base, kLegacyFolderName),
                                             kSnapshotName);
 }
 
 std::string vexBatchPendingJobJournalPath() {
-  return foundation::appendingPathComponent(foundation::appendingPathComponent(snapshotBase(), kFolderName),
-                                            kJournalName);
+  return foundation::appendingPathComponent(vexBatchPendingJobFolder(), kJournalName);
 }
 
 bool vexBatchStorePendingJobText(std::string_view text, const std::string& identity, VexBatchPendingJobJournal& journal,
