@@ -13,6 +13,7 @@
 #include "foundation/transforms.h"
 #include "panels/core_link.h"
 #include "panels/progress_window.h"
+#include "plot/pending_job_snapshot.h"
 #include "plot/plot_run.h"
 #include "plot/print_jobs.h"
 #include "plot/progress_controller.h"
@@ -72,6 +73,7 @@ int initialise(void* appId) {
   registerOpenCommand();
   qdl_command_settings_initialize();
   vexBatchRemoveAbandonedWorkFiles();
+  vexBatchRemoveOrphanPendingJobJournal();
   vexBatchPrintUpdatesStart();
   cad::acutPrintf(L"\nFerrolin 批打工具 %ls 已加载；输入 QUODL 打开面板。", kQuodlVersionWide);
   sayWhetherTextTransformsWork();

@@ -15,6 +15,7 @@
 #include "panels/batch_print_panel_controller.h"
 #include "panels/job_status_line.h"
 #include "plot/output_placement.h"
+#include "plot/pending_job_claim.h"
 #include "plot/pending_job_snapshot.h"
 #include "plot/print_jobs.h"
 #include "plot/staged_job_activity.h"
@@ -122,6 +123,7 @@ void VexBatchPrintPanelController::stagePrint() {
 
   if (std::string error; !vexBatchWritePendingJobSnapshot(gBatchPrintPendingJob, "pending", &error)) {
     gBatchPrintPendingJob = VexBatchPrintPendingJob();
+    vexBatchReleasePendingJob();
     return refuse(foundation::format(QDLT("任务提交失败：无法保存恢复快照：%@"), error));
   }
   // Each write of the settings waits for the disk: what is stored already is not written again.
@@ -135,6 +137,7 @@ void VexBatchPrintPanelController::stagePrint() {
   }
   if (!queueCommand("DUZOZAREDEXEC")) {
     // The job stays staged with its snapshot: the next reload offers it for resuming.
+    vexBatchReleasePendingJob();
     return refuse(QDLT("任务已保存，但无法启动输出命令；可稍后点击“继续未完成任务”。"));
   }
   showStatus(QDLT("任务已提交，正在由 CAD 原生打印引擎输出…"));
@@ -167,9 +170,10 @@ void VexBatchPrintPanelController::previewSelected() {
 
 void VexBatchPrintPanelController::refreshRecoveryState(const std::string& outcome) {
   if (!resumeButton_) return;
+  std::wstring refusal;
   if (!gBatchPrintPendingJob.active) {
     VexBatchPrintPendingJob stored;
-    if (vexBatchLoadPendingJobSnapshot(stored) && vexBatchPendingJobMatchesCurrentDrawing(stored)) {
+    if (vexBatchLoadPendingJobSnapshot(stored, &refusal) && vexBatchPendingJobMatchesCurrentDrawing(stored)) {
       gBatchPrintPendingJob = stored;
     }
   }
@@ -177,7 +181,13 @@ void VexBatchPrintPanelController::refreshRecoveryState(const std::string& outco
   const bool resumable = job.active && !job.pages.empty() && vexBatchPendingJobMatchesCurrentDrawing(job);
   resumeButton_->setEnabled(resumable);
   if (!resumable) {
-    if (!outcome.empty()) showStatus(vexBatchJobStatusLine(outcome, nullptr));
+    // A job refused is said where the user looks, not only on the command line.
+    const std::string refused =
+        refusal.empty() ? std::string() : foundation::format(QDLT("未完成任务无法恢复：%@"), vexBatchNSString(refusal));
+    if (!outcome.empty() || !refused.empty()) {
+      showStatus(vexBatchJobStatusLine(outcome.empty() ? refused : outcome + (refused.empty() ? "" : " ") + refused,
+                                       nullptr));
+    }
     return;
   }
 
@@ -212,10 +222,15 @@ void VexBatchPrintPanelController::resumePendingJob() {
     resumeButton_->setEnabled(false);
     return showStatus(QDLT("已放弃未完成任务；已输出的 PDF 保留。"));
   }
+  // Another host runs a job: this one's records are not touched until it ends.
+  if (const std::string holder = vexBatchPendingJobClaimedElsewhere(); !holder.empty()) {
+    return refuse(foundation::format(QDLT("未完成任务无法恢复：%@"), holder));
+  }
   resumeButton_->setEnabled(false);
   showStatus(foundation::format(QDLT("正在恢复未完成任务：剩余 %ld 页…"), static_cast<long>(job.pages.size())));
   static_cast<void>(vexBatchWritePendingJobSnapshot(job, "resuming"));
   if (!queueCommand("DUZOZAREDEXEC")) {
+    vexBatchReleasePendingJob();
     resumeButton_->setEnabled(true);
     refuse(QDLT("任务已保存，但无法启动输出命令；可稍后点击“继续未完成任务”。"));
   }

@@ -127,6 +127,8 @@ bool vexDuzozAredIsolatedPagesAndMerge(const std::vector<VexBatchPrintPageSpec>&
   VexBatchPrintOwnProgress window(nullptr, n);
   VexBatchPrintProgressController& progress = window.controller();
 
+  // The isolated pages go with their folder: a merge that fails leaves the last result naming what it named.
+  const std::wstring outputBefore = gBatchPrintLastOutput;
   std::vector<std::wstring> plotted;
   for (std::int64_t i = 0; i < n; ++i) {
     const std::wstring path = vexBatchWideString(
@@ -149,6 +151,7 @@ bool vexDuzozAredIsolatedPagesAndMerge(const std::vector<VexBatchPrintPageSpec>&
     }
   }
 
+  if (!success) gBatchPrintLastOutput = outputBefore;
   if (success) {
     cad::acutPrintf(L"\nDUZOZAREDMIXEDMEDIA isolated=YES pages=%ld output=%ls", static_cast<long>(n),
                     gBatchPrintLastOutput.c_str());

@@ -52,11 +52,14 @@ VexBatchCommitWatcher& watcher() {
 }
 
 // Tells the watcher which name the work file is about to take (nothing when the work file is gone: the rename
-// then fails).
-void announce(const foundation::WorkFile& work, const std::string& path) {
+// then fails); the watcher's reason why it must not.
+std::optional<std::string> announce(const foundation::WorkFile& work, const std::string& path) {
   struct stat file {};
-  if (watcher() && ::lstat(work.path().c_str(), &file) == 0) watcher()(work.target(), path, file.st_dev, file.st_ino);
+  if (!watcher() || ::lstat(work.path().c_str(), &file) != 0) return std::nullopt;
+  return watcher()(work.target(), path, file.st_dev, file.st_ino);
 }
+
+foundation::FileResult refusedCommit(const std::string& reason) { return foundation::FileResult::failure(EIO, reason); }
 
 struct Recording {
   bool active = false;
@@ -109,7 +112,7 @@ foundation::FileResult vexBatchCommitOutput(foundation::WorkFile& work, std::str
     if ((file.st_mode & 0222) == 0) {
       return foundation::FileResult::failure(EACCES, "Cannot replace \"" + target + "\": the file is read-only");
     }
-    announce(work, target);
+    if (const std::optional<std::string> refusal = announce(work, target)) return refusedCommit(*refusal);
     return committedAs(work.commit(), committed, target, written);
   }
   const std::string base = countedFrom(target);
@@ -119,7 +122,7 @@ foundation::FileResult vexBatchCommitOutput(foundation::WorkFile& work, std::str
                                  ? vexBatchNumberedOutputPath(base, std::to_string(n))
                                  : vexBatchNumberedOutputPath(base, foundation::makeUuid());
     if (n > 1 && path == target) continue;  // tried first
-    announce(work, path);
+    if (const std::optional<std::string> refusal = announce(work, path)) return refusedCommit(*refusal);
     foundation::FileResult moved = committedAs(work.commitWithoutReplacing(path), committed, path, written);
     if (moved) return moved;
     if (moved.code != EEXIST || n > kVexBatchLastNumberedPath) return moved;

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,11 @@ void vexBatchAgreeToReplace(const std::string& path);
 
 // Told, before each rename of vexBatchCommitOutput, the work file's target, the name it is about to take and the
 // work file itself, so that a record written then lets a resume after a kill know whether that rename happened.
-using VexBatchCommitWatcher =
-    std::function<void(const std::string& target, const std::string& path, dev_t device, ino_t inode)>;
+// Answers why the rename must not happen (the record could not be written), or nothing: the commit then fails
+// with that reason and the work file stays for its owner to remove.
+using VexBatchCommitWatcher = std::function<std::optional<std::string>(const std::string& target,
+                                                                       const std::string& path, dev_t device,
+                                                                       ino_t inode)>;
 
 // Watches the commits made while it lives; one at a time.
 class VexBatchCommitWatch {

@@ -36,10 +36,32 @@ std::string cannotWrite(const std::string& path, int code) {
 
 }  // namespace
 
-void VexBatchPendingJobJournal::restart(std::string identity) {
+bool VexBatchPendingJobJournal::restart(std::string identity, std::string& error) {
   close();
   identity_ = std::move(identity);
+  broken_ = true;
+  const std::string& path = path_;
+  // Never through a link, never waiting on a pipe; only a regular file takes the records.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = cannotWrite(path, errno);
+    return false;
+  }
+  struct stat file {};
+  if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+    ::close(fd);
+    error = "Cannot write \"" + path + "\": not a regular file";
+    return false;
+  }
+  if (::ftruncate(fd, 0) != 0 || !writeAll(fd, firstLine(identity_))) {
+    error = cannotWrite(path, errno);
+    static_cast<void>(::ftruncate(fd, 0));  // a first line cut short names no snapshot
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
   broken_ = false;
+  return true;
 }
 
 void VexBatchPendingJobJournal::close() {
@@ -48,44 +70,26 @@ void VexBatchPendingJobJournal::close() {
 }
 
 bool VexBatchPendingJobJournal::append(std::string_view record, std::string& error) {
-  const std::string& path = path_;
-  if (!usable()) {
-    error = "Cannot write \"" + path + "\": the snapshot it continues was not written";
+  if (!usable() || fd_ < 0) {
+    error = "Cannot write \"" + path_ + "\": the snapshot it continues was not written";
     return false;
   }
-  const auto fail = [&](std::string reason, int fd) {
-    if (fd >= 0) ::close(fd);
-    error = std::move(reason);
-    broken_ = true;
-    return false;
-  };
-  std::string text;
-  if (fd_ < 0) {
-    // Never through a link, never waiting on a pipe; only a regular file takes the records.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0) return fail(cannotWrite(path, errno), fd);
-    struct stat file {};
-    if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
-      return fail("Cannot write \"" + path + "\": not a regular file", fd);
-    }
-    if (::ftruncate(fd, 0) != 0) return fail(cannotWrite(path, errno), fd);
-    fd_ = fd;
-    text = firstLine(identity_);
-  }
-  text.append(record);
+  std::string text(record);
   text += '\n';
   const off_t before = ::lseek(fd_, 0, SEEK_END);
   if (before < 0 || !writeAll(fd_, text)) {
     const int code = errno;
     // The journal ends with its last whole record, so a reader never takes a part for a record.
     if (before >= 0) static_cast<void>(::ftruncate(fd_, before));
-    const int fd = std::exchange(fd_, -1);
-    return fail(cannotWrite(path, code), fd);
+    close();
+    broken_ = true;
+    error = cannotWrite(path_, code);
+    return false;
   }
   return true;
 }
 
-VexBatchPendingJobJournalRead vexBatchReadPendingJobJournal(const std::string& path, const std::string& identity) {
+VexBatchPendingJobJournalRead vexBatchReadPendingJobJournal(const std::string& path) {
   using Kind = VexBatchPendingJobJournalRead::Kind;
   VexBatchPendingJobJournalRead read;
   const foundation::ReadResult file = foundation::readOwnFile(path, kMostJournalBytes);
@@ -98,7 +102,7 @@ VexBatchPendingJobJournalRead vexBatchReadPendingJobJournal(const std::string& p
   }
   const std::string_view data = file.data;
   const std::size_t headEnd = data.find('\n');
-  if (headEnd == std::string_view::npos) return read;  // begun, with no record yet
+  if (headEnd == std::string_view::npos) return read;  // its first line cut short, or emptied
   const foundation::JsonResult head = foundation::parseJson(data.substr(0, headEnd));
   const std::optional<std::string> continues =
       head && head.value.is_object() && foundation::jsonInteger(head.value, "journal") == 1
@@ -109,9 +113,8 @@ VexBatchPendingJobJournalRead vexBatchReadPendingJobJournal(const std::string& p
     read.error = "its journal's first line is damaged";
     return read;
   }
-  // A journal of an earlier text: the text that replaced it holds what it recorded.
-  if (*continues != identity) return read;
   read.kind = Kind::records;
+  read.snapshot = *continues;
   for (std::size_t at = headEnd + 1; at < data.size();) {
     const std::size_t end = data.find('\n', at);
     if (end == std::string_view::npos) break;  // cut short when the host died while appending it

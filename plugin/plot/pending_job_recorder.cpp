@@ -1,5 +1,6 @@
 #include "plot/pending_job_recorder.h"
 
+#include <algorithm>
 #include <span>
 
 #include "core/call_trace.h"
@@ -38,7 +39,7 @@ bool samePage(const VexBatchPrintPageSpec& a, const VexBatchPrintPageSpec& b) {
 }  // namespace
 
 VexBatchPendingJobRecorder::VexBatchPendingJobRecorder(const VexBatchPrintPendingJob& run)
-    : run_(run), journal_(vexBatchPendingJobJournalPath()) {
+    : run_(run), outputs_(run.pages.size()), journal_(vexBatchPendingJobJournalPath()) {
   pageTexts_.reserve(run.pages.size());
   for (const VexBatchPrintPageSpec& page : run.pages) {
     std::optional<std::string> text = vexBatchPendingPageText(page);
@@ -54,10 +55,17 @@ VexBatchPendingJobRecorder::VexBatchPendingJobRecorder(const VexBatchPrintPendin
 bool VexBatchPendingJobRecorder::save(const VexBatchPrintPendingJob& job, const char* state, std::string& error) {
   // The staged job is the run past its first pages when its pages are the run's last ones and its count agrees.
   const std::size_t left = job.pages.size();
-  const std::size_t done = run_.pages.size() - left;
-  if (pagesWritable_ && left > 0 && left <= run_.pages.size() &&
-      job.completedPageCount == run_.completedPageCount + done && samePage(job.pages.front(), run_.pages[done])) {
-    return store(withoutPages(job, job.completedPageCount), state, pageTexts_, done, error);
+  const std::size_t done = run_.pages.size() - std::min(left, run_.pages.size());
+  const bool isRun = pagesWritable_ && left > 0 && left <= run_.pages.size() &&
+                     job.completedPageCount == run_.completedPageCount + done &&
+                     samePage(job.pages.front(), run_.pages[done]);
+  if (isRun) {
+    if (store(withoutPages(job, job.completedPageCount), state, pageTexts_, done, error)) {
+      doneInJournal_ = done;
+      return true;
+    }
+    // The state word is lost, the pages done are not: no reader looks at the state.
+    return journal_.usable() ? recordDone(done, error) : continueSnapshotOnDisk(done);
   }
   std::vector<std::string> texts;
   texts.reserve(left);
@@ -69,7 +77,9 @@ bool VexBatchPendingJobRecorder::save(const VexBatchPrintPendingJob& job, const 
     }
     texts.push_back(std::move(*text));
   }
-  return store(withoutPages(job, job.completedPageCount), state, texts, 0, error);
+  if (!store(withoutPages(job, job.completedPageCount), state, texts, 0, error)) return false;
+  journal_.close();  // it continues a job that is not the run: nothing of the run goes into it
+  return true;
 }
 
 bool VexBatchPendingJobRecorder::saveRun(const VexBatchPrintPendingJob& job, std::size_t done, const char* state,
@@ -78,16 +88,20 @@ bool VexBatchPendingJobRecorder::saveRun(const VexBatchPrintPendingJob& job, std
     error = kUnwritablePage;
     return false;
   }
-  return store(withoutPages(job, run_.completedPageCount + done), state, pageTexts_, done, error);
+  if (!store(withoutPages(job, run_.completedPageCount + done), state, pageTexts_, done, error)) return false;
+  doneInJournal_ = done;
+  return true;
 }
 
 bool VexBatchPendingJobRecorder::store(const VexBatchPrintPendingJob& job, const char* state,
                                        const std::vector<std::string>& pages, std::size_t from, std::string& error) {
   const std::span<const std::string> left = std::span(pages).subspan(from);
   const std::optional<std::string> text = vexBatchPendingJobText(job, state, left, error);
-  if (!text || !vexBatchStorePendingJobText(*text, error)) return false;
-  journal_.restart(vexBatchPendingJobTextIdentity(*text));
+  if (!text || !vexBatchStorePendingJobText(*text, vexBatchPendingJobIdentity(job, left), journal_, error)) {
+    return false;
+  }
   leftAtWholeWrite_ = left.size();
+  started_ = true;
   return true;
 }
 
@@ -101,29 +115,63 @@ bool VexBatchPendingJobRecorder::record(const std::optional<std::string>& line, 
   return true;
 }
 
+bool VexBatchPendingJobRecorder::recordDone(std::size_t done, std::string& error) {
+  for (std::size_t page = doneInJournal_; page < done; ++page) {
+    const std::optional<VexBatchPrintPendingCommit>& output = outputs_[page];
+    if (!output) {
+      error = "the file of page " + std::to_string(run_.completedPageCount + page + 1) + " was not recorded";
+      return false;
+    }
+    if (!record(vexBatchPendingPageDoneRecord(run_.pages[page], run_.completedPageCount + page + 1, *output),
+                "pending job page recorded", error)) {
+      return false;
+    }
+    doneInJournal_ = page + 1;
+  }
+  return true;
+}
+
+bool VexBatchPendingJobRecorder::continueSnapshotOnDisk(std::size_t done) {
+  // The whole write's reason is the one to tell; these steps only find whether the journal can take over.
+  std::string reason;
+  if (started_) return false;  // its records since are in the journal it has, or nowhere: never lost by a restart
+  const std::optional<VexBatchPendingJobOnDisk> disk = vexBatchReadPendingJobOnDisk();
+  if (!pagesWritable_ || !disk || disk->completedPageCount < run_.completedPageCount) return false;
+  const std::size_t from = disk->completedPageCount - run_.completedPageCount;
+  if (from > done || from >= pageTexts_.size()) return false;
+  const VexBatchPrintPendingJob header = withoutPages(run_, disk->completedPageCount);
+  if (vexBatchPendingJobIdentity(header, std::span(pageTexts_).subspan(from)) != disk->identity) return false;
+  if (!journal_.restart(disk->identity, reason)) return false;
+  started_ = true;
+  doneInJournal_ = from;
+  leftAtWholeWrite_ = pageTexts_.size() - from;
+  return recordDone(done, reason);
+}
+
 bool VexBatchPendingJobRecorder::pagesDone(std::size_t done, std::string& error) {
   const std::size_t left = run_.pages.size() - done;
   const bool due = !journal_.usable() || left >= leftAtWholeWrite_ ||
                    (leftAtWholeWrite_ - left) * kPartDoneBeforeWholeWrite >= leftAtWholeWrite_;
-  const auto recordDone = [&] {
-    return record(vexBatchPendingPageDoneRecord(run_.pages[done - 1], run_.completedPageCount + done),
-                  "pending job page recorded", error);
-  };
-  if (!due && recordDone()) return true;
+  if (!due && recordDone(done, error)) return true;
   // A whole write is due, or the journal could not take the line.
   if (saveRun(run_, done, "pending", error)) return true;
-  // The journal still continues the snapshot on disk when the whole write failed.
-  return due && journal_.usable() && recordDone();
+  // A line still fits where a whole file does not: the journal goes on over the snapshot on disk.
+  if (journal_.usable()) {
+    std::string reason;
+    if (recordDone(done, reason)) return true;
+  }
+  return continueSnapshotOnDisk(done);
 }
 
 bool VexBatchPendingJobRecorder::committing(std::optional<std::size_t> page, const VexBatchPrintPendingCommit& commit,
                                             std::string& error) {
-  if (journal_.usable() && record(vexBatchPendingCommitRecord(page ? &run_.pages[*page] : nullptr, commit),
-                                  "pending job commit recorded", error)) {
-    return true;
-  }
+  if (page && *page < outputs_.size()) outputs_[*page] = commit;
+  const std::optional<std::string> line =
+      vexBatchPendingCommitRecord(page ? &run_.pages[*page] : nullptr, commit);
+  if (journal_.usable() && record(line, "pending job commit recorded", error)) return true;
   // Without the journal the snapshot says it whole, as it stands while the output is put in place.
   VexBatchPrintPendingJob job = withoutPages(run_, 0);
   job.committing = commit;
-  return saveRun(job, page.value_or(0), "running", error);
+  if (saveRun(job, page.value_or(0), "running", error)) return true;
+  return continueSnapshotOnDisk(page.value_or(0)) && record(line, "pending job commit recorded", error);
 }

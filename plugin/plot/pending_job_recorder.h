@@ -2,8 +2,10 @@
 // The snapshot of a running job, kept in step with it at a cost that does not grow with the pages left. Each page
 // is serialised once. The snapshot is written whole when the job starts, when it ends, and whenever the pages
 // done since its last whole write reach a quarter of the pages it held then, so that all its whole writes
-// together cost about four copies of the job's pages; in between, a page done and an output about to take its
-// name are one line each in the journal beside it. Main thread.
+// together cost about four copies of the job's pages; in between, a page done (with the file put in place for
+// it) and an output about to take its name are one line each in the journal beside it. When a whole write fails
+// (a full disk), the journal goes on over the snapshot on disk, which a line still fits beside; when neither can
+// be written, the recorder says so and the job stops. Main thread.
 
 #include <cstddef>
 #include <optional>
@@ -19,13 +21,16 @@ class VexBatchPendingJobRecorder {
   explicit VexBatchPendingJobRecorder(const VexBatchPrintPendingJob& run);
 
   // Writes `job` whole with the state word: the run advanced past some pages (from the texts made once), or any
-  // other job.
+  // other job. When it cannot be written and `job` is the run past its first pages, the journal records them over
+  // the snapshot on disk where that is the run's: true then too.
   [[nodiscard]] bool save(const VexBatchPrintPendingJob& job, const char* state, std::string& error);
   // The run's first `done` pages are done and pages are left: a line in the journal, or the rest of the run
-  // written whole as "pending" once that is cheap against the pages done since the last whole write.
+  // written whole as "pending" once that is cheap against the pages done since the last whole write. False when
+  // neither could be written: what is on disk then counts fewer pages than are done.
   [[nodiscard]] bool pagesDone(std::size_t done, std::string& error);
   // The output of the run's page `page` (a split job's) or of the whole run (std::nullopt, a merged job's) is about
-  // to take its name, as the work file `commit` names.
+  // to take its name, as the work file `commit` names. False when that could not be recorded: the output must not
+  // take its name then, or a kill right after would leave it unrecorded.
   [[nodiscard]] bool committing(std::optional<std::size_t> page, const VexBatchPrintPendingCommit& commit,
                                 std::string& error);
 
@@ -35,10 +40,20 @@ class VexBatchPendingJobRecorder {
   bool store(const VexBatchPrintPendingJob& job, const char* state, const std::vector<std::string>& pages,
              std::size_t from, std::string& error);
   bool record(const std::optional<std::string>& line, const char* trace, std::string& error);
+  bool recordDone(std::size_t done, std::string& error);
+  // After a whole write failed before the journal had a snapshot to continue: continues the snapshot on disk
+  // when it is this run's, past no more than its first `done` pages, and records the pages done since.
+  bool continueSnapshotOnDisk(std::size_t done);
 
   const VexBatchPrintPendingJob& run_;
   std::vector<std::string> pageTexts_;  // the run's pages as the snapshot holds them
   bool pagesWritable_ = true;           // every page of the run has its text
   std::size_t leftAtWholeWrite_ = 0;
+  std::size_t doneInJournal_ = 0;
+  // A whole write or the journal over the snapshot on disk has recorded the run: the journal then holds records
+  // that only it has, and is never started over.
+  bool started_ = false;  // the run's pages done as the snapshot and its journal record them
+  // The file put in place for each of the run's pages (a split job's), as its commit was recorded.
+  std::vector<std::optional<VexBatchPrintPendingCommit>> outputs_;
   VexBatchPendingJobJournal journal_;
 };

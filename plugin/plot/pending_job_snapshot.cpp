@@ -16,13 +16,14 @@
 #include "core/call_trace.h"
 #include "core/host_bridge.h"
 #include "foundation/files.h"
-#include "foundation/folders.h"
 #include "foundation/json.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "foundation/transforms.h"
 #include "foundation/uuid.h"
 #include "pdf/output_verification.h"
+#include "plot/output_naming.h"
+#include "plot/pending_job_claim.h"
 #include "plot/pending_job_journal.h"
 #include "plot/pending_job_text.h"
 
@@ -32,17 +33,12 @@ using foundation::Json;
 
 constexpr char kSnapshotName[] = "pending-job.json";
 constexpr char kJournalName[] = "pending-job.journal";
-constexpr char kFolderName[] = "Quodline";
+// Beside the current folder (pending_job_claim.h), under the same base.
 constexpr char kLegacyFolderName[] = "QuodlineBatchPrint";
 // A staged job lists the sheets of one drawing; a count beyond this is a damaged or foreign file.
 constexpr std::int64_t kMostPagesInJob = 100000;
 // Far more than that many pages take, so a huge file is refused before it is parsed.
 constexpr std::size_t kMostSnapshotBytes = 64u << 20;
-
-std::string snapshotBase() {
-  std::string base = foundation::applicationSupportDirectory();
-  return base.empty() ? foundation::temporaryDirectory() : base;
-}
 
 std::string utf8(const std::wstring& text) { return foundation::utf8FromWideLossy(text); }
 
@@ -127,10 +123,9 @@ std::optional<VexBatchPrintPageSpec> pageFrom(const Json& object) {
   return page;
 }
 
-// The output being put in place when the snapshot was written; a field of another form counts as none, so the
-// output is plotted again as it would be without it.
-std::optional<VexBatchPrintPendingCommit> commitFrom(const Json& root) {
-  const Json* member = foundation::jsonMember(root, "committing");
+// An output's record under `key`: its path and the file (device, inode); a field of another form counts as none.
+std::optional<VexBatchPrintPendingCommit> outputAt(const Json& object, std::string_view key) {
+  const Json* member = foundation::jsonMember(object, key);
   if (member == nullptr || !member->is_object()) return std::nullopt;
   const std::optional<std::string> path = foundation::jsonString(*member, "path");
   const Json* device = foundation::jsonMember(*member, "device");
@@ -143,22 +138,29 @@ std::optional<VexBatchPrintPendingCommit> commitFrom(const Json& root) {
                                     inode->get<std::uint64_t>()};
 }
 
+// The output being put in place when the snapshot was written; a field of another form counts as none, so the
+// output is plotted again as it would be without it.
+std::optional<VexBatchPrintPendingCommit> commitFrom(const Json& root) { return outputAt(root, "committing"); }
+
+// Whether the regular file at the output's path is the very file recorded (a rename keeps it).
+bool isInPlace(const VexBatchPrintPendingCommit& output) {
+  const std::string path = utf8(output.path);
+  struct stat file {};
+  return ::lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) &&
+         static_cast<std::uint64_t>(file.st_dev) == output.device &&
+         static_cast<std::uint64_t>(file.st_ino) == output.inode;
+}
+
 // Whether the output being put in place is there: the very work file (a rename keeps it) under its new name,
 // whole. Then its pages are done; anything else is plotted again.
 bool commitCompleted(const VexBatchPrintPendingJob& job) {
-  const std::string path = utf8(job.committing->path);
-  struct stat file {};
-  if (::lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode) ||
-      static_cast<std::uint64_t>(file.st_dev) != job.committing->device ||
-      static_cast<std::uint64_t>(file.st_ino) != job.committing->inode) {
-    return false;
-  }
-  return quodl::finalizePdfOutput(path, job.merged ? job.pages.size() : 1);
+  return isInPlace(*job.committing) && quodl::finalizePdfOutput(utf8(job.committing->path), job.merged ? job.pages.size() : 1);
 }
 
 // The job without the output a kill interrupted after it was put in place: the first page of a split job, every
 // page of a merged one.
-void dropCommittedOutput(VexBatchPrintPendingJob& job) {
+// Whether it was there.
+bool dropCommittedOutput(VexBatchPrintPendingJob& job) {
   const bool completed = job.committing && commitCompleted(job);
   if (completed) {
     const std::size_t done = job.merged ? job.pages.size() : 1;
@@ -168,6 +170,7 @@ void dropCommittedOutput(VexBatchPrintPendingJob& job) {
     job.pages.erase(job.pages.begin(), job.pages.begin() + static_cast<std::ptrdiff_t>(done));
   }
   job.committing.reset();
+  return completed;
 }
 
 struct JobRead {
@@ -253,7 +256,9 @@ bool isPageAfter(const Json* page, const VexBatchPrintPendingJob& job, std::size
 }
 
 // Applies the journal's records in order; why not, when one is damaged or names another page than the next.
-std::optional<std::string> applyJournal(const std::vector<std::string>& records, VexBatchPrintPendingJob& job) {
+// The files of the pages it counts done go into `outputs`.
+std::optional<std::string> applyJournal(const std::vector<std::string>& records, VexBatchPrintPendingJob& job,
+                                        std::vector<VexBatchPrintPendingCommit>& outputs) {
   std::size_t done = 0;
   for (std::size_t n = 0; n < records.size(); ++n) {
     const std::string where = " (record " + std::to_string(n + 1) + ")";
@@ -276,6 +281,18 @@ std::optional<std::string> applyJournal(const std::vector<std::string>& records,
               static_cast<std::int64_t>(job.completedPageCount + done + 1)) {
         return "its journal names a page the job does not have next" + where;
       }
+      // A page is done only with its output there, the very file put in place for it.
+      const std::optional<VexBatchPrintPendingCommit> output = outputAt(record, "output");
+      if (!output) return "its journal is damaged" + where;
+      if (!isInPlace(*output)) {
+        return "the PDF recorded for page " + std::to_string(job.completedPageCount + done + 1) + " is not there" +
+               where + ": \"" + utf8(output->path) + "\"";
+      }
+      const bool named = std::any_of(outputs.begin(), outputs.end(), [&](const VexBatchPrintPendingCommit& earlier) {
+        return earlier.device == output->device && earlier.inode == output->inode;
+      });
+      if (named) return "its journal names one file for two pages" + where;
+      outputs.push_back(*output);
       ++done;
       job.committing.reset();
     } else {
@@ -287,18 +304,111 @@ std::optional<std::string> applyJournal(const std::vector<std::string>& records,
   return std::nullopt;
 }
 
-// The job read from the snapshot's `text` with the journal that continues that text applied.
-JobRead withJournal(JobRead loaded, std::string_view text) {
-  using Kind = VexBatchPendingJobJournalRead::Kind;
-  const VexBatchPendingJobJournalRead journal =
-      vexBatchReadPendingJobJournal(vexBatchPendingJobJournalPath(), vexBatchPendingJobTextIdentity(text));
-  if (journal.kind == Kind::unreadable || journal.kind == Kind::damaged) return refusedJob(journal.error);
-  if (journal.kind == Kind::records) {
-    if (std::optional<std::string> refusal = applyJournal(journal.records, *loaded.job)) {
-      return refusedJob(std::move(*refusal));
+// What tells the job's snapshot from another: its identity as its writer made it.
+std::string identityOf(const VexBatchPrintPendingJob& job) {
+  std::vector<std::string> texts;
+  texts.reserve(job.pages.size());
+  for (const VexBatchPrintPageSpec& page : job.pages) {
+    std::optional<std::string> text = vexBatchPendingPageText(page);
+    if (!text) return {};
+    texts.push_back(std::move(*text));
+  }
+  return vexBatchPendingJobIdentity(job, texts);
+}
+
+// Why a journal of another snapshot cannot be dropped: it counts pages done beyond the snapshot's count, so it
+// is no journal the snapshot replaced.
+std::optional<std::string> foreignJournalRefusal(const std::vector<std::string>& records, std::uint64_t completed) {
+  for (std::size_t n = 0; n < records.size(); ++n) {
+    const foundation::JsonResult parsed = foundation::parseJson(records[n]);
+    if (!parsed || !parsed.value.is_object()) {
+      return "its journal continues another snapshot and is damaged (record " + std::to_string(n + 1) + ")";
+    }
+    const std::optional<std::int64_t> count = foundation::jsonInteger(parsed.value, "completed");
+    if (count && *count > static_cast<std::int64_t>(completed)) {
+      return "its journal continues another snapshot, with " + std::to_string(*count) +
+             " pages done where the snapshot has " + std::to_string(completed);
     }
   }
+  return std::nullopt;
+}
+
+// The job read from the snapshot with its journal applied; the files of the pages the journal counts done go
+// into `outputs`.
+JobRead withJournal(JobRead loaded, std::vector<VexBatchPrintPendingCommit>& outputs) {
+  using Kind = VexBatchPendingJobJournalRead::Kind;
+  const std::string path = vexBatchPendingJobJournalPath();
+  const VexBatchPendingJobJournalRead journal = vexBatchReadPendingJobJournal(path);
+  if (journal.kind == Kind::unreadable || journal.kind == Kind::damaged) return refusedJob(journal.error);
+  if (journal.kind == Kind::none) return loaded;
+  if (journal.snapshot == identityOf(*loaded.job)) {
+    if (std::optional<std::string> refusal = applyJournal(journal.records, *loaded.job, outputs)) {
+      return refusedJob(std::move(*refusal));
+    }
+    return loaded;
+  }
+  if (std::optional<std::string> refusal = foreignJournalRefusal(journal.records, loaded.job->completedPageCount)) {
+    return refusedJob(std::move(*refusal));
+  }
+  // Left from before the snapshot's last whole write, which holds what it recorded.
+  ::unlink(path.c_str());
   return loaded;
+}
+
+// The files the records account for: those of the pages done, which another page of the same name finds.
+struct Recorded {
+  struct timespec written {};  // when the snapshot was written whole
+  std::vector<VexBatchPrintPendingCommit> outputs;
+
+  // Whether the regular file `file` was put in place at or after the snapshot's writing and is none of these.
+  bool unaccounted(const struct stat& file) const {
+    if (!S_ISREG(file.st_mode)) return false;
+    if (file.st_ctim.tv_sec < written.tv_sec ||
+        (file.st_ctim.tv_sec == written.tv_sec && file.st_ctim.tv_nsec < written.tv_nsec)) {
+      return false;
+    }
+    return std::none_of(outputs.begin(), outputs.end(), [&](const VexBatchPrintPendingCommit& output) {
+      return output.device == static_cast<std::uint64_t>(file.st_dev) &&
+             output.inode == static_cast<std::uint64_t>(file.st_ino);
+    });
+  }
+};
+
+// The first of the names an output asked for `asked` may take (the name, then "-2", "-3" … while taken) that
+// holds a file the records do not account for.
+std::optional<std::string> unaccountedOutput(const std::string& asked, const Recorded& recorded) {
+  struct stat file {};
+  for (int n = 1; n <= kVexBatchLastNumberedPath; ++n) {
+    const std::string path = n == 1 ? asked : vexBatchNumberedOutputPath(asked, std::to_string(n));
+    if (::lstat(path.c_str(), &file) != 0) return std::nullopt;
+    if (recorded.unaccounted(file)) return path;
+  }
+  return std::nullopt;
+}
+
+// An output under a name a page still to plot would take, put there since the snapshot was written and not a
+// file the journal records, says the job went on past its records (a journal lost, emptied or cut short). Why
+// the job cannot be resumed then; nothing when no such output is there.
+std::optional<std::string> outputsBeyondRecords(const VexBatchPrintPendingJob& job, const Recorded& recorded) {
+  const std::string folder = utf8(job.outputPath);
+  const auto found = [&](const std::string& path, std::uint64_t page) -> std::optional<std::string> {
+    return "page " + std::to_string(page) + ", which the records call still to plot, was written since they were: \"" +
+           path + "\"";
+  };
+  if (job.merged) {
+    if (std::optional<std::string> path = unaccountedOutput(utf8(vexBatchEnsurePdfExtension(job.outputPath)), recorded)) {
+      return found(*path, job.completedPageCount + 1);
+    }
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < job.pages.size(); ++i) {
+    const std::wstring name = vexBatchApplyNameTemplate(job.nameTemplate, job.pages[i], i + 1) + L".pdf";
+    const std::string asked = foundation::appendingPathComponent(folder, utf8(name));
+    if (std::optional<std::string> path = unaccountedOutput(asked, recorded)) {
+      return found(*path, job.completedPageCount + i + 1);
+    }
+  }
+  return std::nullopt;
 }
 
 // A snapshot that cannot be used is kept beside, under a name of its own, and said once: it is gone from its
@@ -340,21 +450,23 @@ std::string comparablePath(const std::wstring& path) {
 }  // namespace
 
 std::string vexBatchPendingJobSnapshotPath() {
-  return foundation::appendingPathComponent(foundation::appendingPathComponent(snapshotBase(), kFolderName),
-                                            kSnapshotName);
+  return foundation::appendingPathComponent(vexBatchPendingJobFolder(), kSnapshotName);
 }
 
 std::string vexBatchLegacyPendingJobSnapshotPath() {
-  return foundation::appendingPathComponent(foundation::appendingPathComponent(snapshotBase(), kLegacyFolderName),
+  const std::string base = foundation::deletingLastPathComponent(vexBatchPendingJobFolder());
+  return foundation::appendingPathComponent(foundation::appendingPathComponent(base, kLegacyFolderName),
                                             kSnapshotName);
 }
 
 std::string vexBatchPendingJobJournalPath() {
-  return foundation::appendingPathComponent(foundation::appendingPathComponent(snapshotBase(), kFolderName),
-                                            kJournalName);
+  return foundation::appendingPathComponent(vexBatchPendingJobFolder(), kJournalName);
 }
 
-bool vexBatchStorePendingJobText(std::string_view text, std::string& error) {
+bool vexBatchStorePendingJobText(std::string_view text, const std::string& identity, VexBatchPendingJobJournal& journal,
+                                 std::string& error) {
+  // Another process's job stays as it is.
+  if (!vexBatchClaimPendingJob(error)) return false;
   const std::string path = vexBatchPendingJobSnapshotPath();
   if (const foundation::FileResult made =
           foundation::createDirectory(foundation::deletingLastPathComponent(path), true);
@@ -371,9 +483,12 @@ bool vexBatchStorePendingJobText(std::string_view text, std::string& error) {
     return false;
   }
   quodlTraceCall("pending job written");
-  // What the journal added is in the text now; one left by a failed removal names another text and is not read.
-  // Bookkeeping, past the file services' fault seam; unlink never takes a folder.
+  // What the journal added is in the text now; the journal that continues the text starts at once, so that a
+  // snapshot without one is never what the job left. Bookkeeping, past the file services' fault seam; unlink
+  // never takes a folder. A journal that cannot start leaves the snapshot as the whole record.
   ::unlink(vexBatchPendingJobJournalPath().c_str());
+  std::string ignored;
+  static_cast<void>(journal.restart(identity, ignored));
   return true;
 }
 
@@ -392,12 +507,28 @@ bool vexBatchWritePendingJobSnapshot(VexBatchPrintPendingJob const& job, const s
   }
   std::optional<std::string> text;
   if (reason.empty()) text = vexBatchPendingJobText(job, state.value_or("pending"), pages, reason);
-  const bool written = text && vexBatchStorePendingJobText(*text, reason);
+  VexBatchPendingJobJournal journal(vexBatchPendingJobJournalPath());
+  const bool written = text && vexBatchStorePendingJobText(*text, vexBatchPendingJobIdentity(job, pages), journal, reason);
   if (error) *error = written ? std::string() : reason;
   return written;
 }
 
-bool vexBatchLoadPendingJobSnapshot(VexBatchPrintPendingJob& job) {
+std::optional<VexBatchPendingJobOnDisk> vexBatchReadPendingJobOnDisk() {
+  if (!vexBatchPendingJobClaimedElsewhere().empty()) return std::nullopt;
+  const foundation::ReadResult read = foundation::readOwnFile(vexBatchPendingJobSnapshotPath(), kMostSnapshotBytes);
+  if (!read) return std::nullopt;
+  const JobRead loaded = jobFrom(read.data);
+  if (!loaded.job) return std::nullopt;
+  return VexBatchPendingJobOnDisk{identityOf(*loaded.job), loaded.job->completedPageCount};
+}
+
+bool vexBatchLoadPendingJobSnapshot(VexBatchPrintPendingJob& job, std::wstring* refusal) {
+  if (refusal) refusal->clear();
+  // A job another process runs is its own: its files change under a reader, and are not to be judged.
+  if (const std::string holder = vexBatchPendingJobClaimedElsewhere(); !holder.empty()) {
+    if (refusal) *refusal = foundation::wideFromUtf8Lossy(holder);
+    return false;
+  }
   const std::string current = vexBatchPendingJobSnapshotPath();
   const std::string legacy = vexBatchLegacyPendingJobSnapshotPath();
   // Only the user's own regular file: a link, a folder or someone else's file in its place is no snapshot.
@@ -409,19 +540,28 @@ bool vexBatchLoadPendingJobSnapshot(VexBatchPrintPendingJob& job) {
     path = legacy;
     read = foundation::readOwnFile(legacy, kMostSnapshotBytes);
   }
+  const auto refuse = [&](const std::string& reason) {
+    static_cast<void>(setAside(path, reason));  // where it went is said on the command line
+    if (refusal) *refusal = foundation::wideFromUtf8Lossy(reason);
+    return false;
+  };
   if (!read) {
-    if (read.code != ENOENT) setAside(path, read.error);
+    if (read.code != ENOENT) return refuse(read.error);
     return false;
   }
+  struct stat snapshot {};
+  if (::lstat(path.c_str(), &snapshot) != 0) return refuse(foundation::errorText(errno));
   JobRead loaded = jobFrom(read.data);
   // What the job did since its snapshot was written whole; only the current place has a journal.
-  if (loaded.job && path == current) loaded = withJournal(std::move(loaded), read.data);
-  if (!loaded.job) {
-    setAside(path, loaded.refusal);
-    return false;
-  }
+  Recorded recorded;
+  recorded.written = snapshot.st_mtim;
+  if (loaded.job && path == current) loaded = withJournal(std::move(loaded), recorded.outputs);
+  if (!loaded.job) return refuse(loaded.refusal);
+  const std::optional<VexBatchPrintPendingCommit> committing = loaded.job->committing;
+  if (dropCommittedOutput(*loaded.job)) recorded.outputs.push_back(*committing);
+  // Records that lost what the job did since are no ground for a resume.
+  if (std::optional<std::string> beyond = outputsBeyondRecords(*loaded.job, recorded)) return refuse(*beyond);
   if (path == legacy) adoptLegacySnapshot(current, legacy);
-  dropCommittedOutput(*loaded.job);
   if (loaded.job->pages.empty()) {
     // The job was done but for its snapshot's removal.
     vexBatchRemovePendingJobSnapshot();
@@ -432,6 +572,7 @@ bool vexBatchLoadPendingJobSnapshot(VexBatchPrintPendingJob& job) {
 }
 
 void vexBatchRemovePendingJobSnapshot() {
+  if (!vexBatchPendingJobClaimedElsewhere().empty()) return;
   // The snapshot before its journal: a journal without its snapshot is never read, a snapshot without its
   // journal would offer pages that are done.
   static_cast<void>(foundation::removeFile(vexBatchPendingJobSnapshotPath()));
@@ -439,10 +580,22 @@ void vexBatchRemovePendingJobSnapshot() {
   static_cast<void>(foundation::removeFile(vexBatchLegacyPendingJobSnapshotPath()));
 }
 
-std::optional<std::string> vexBatchPendingPageDoneRecord(VexBatchPrintPageSpec const& page, std::uint64_t completed) {
+void vexBatchRemoveOrphanPendingJobJournal() {
+  if (!vexBatchPendingJobClaimedElsewhere().empty()) return;
+  struct stat file {};
+  if (::lstat(vexBatchPendingJobSnapshotPath().c_str(), &file) != 0 && errno == ENOENT) {
+    ::unlink(vexBatchPendingJobJournalPath().c_str());
+  }
+}
+
+std::optional<std::string> vexBatchPendingPageDoneRecord(VexBatchPrintPageSpec const& page, std::uint64_t completed,
+                                                         VexBatchPrintPendingCommit const& output) {
   const std::optional<Json> done = pageIdentity(page);
-  if (!done) return std::nullopt;
-  return oneLine(Json{{"done", *done}, {"completed", completed}});
+  const std::optional<std::string> path = foundation::utf8FromWide(output.path);
+  if (!done || !path) return std::nullopt;
+  return oneLine(Json{{"done", *done},
+                      {"completed", completed},
+                      {"output", {{"path", *path}, {"device", output.device}, {"inode", output.inode}}}});
 }
 
 std::optional<std::string> vexBatchPendingCommitRecord(VexBatchPrintPageSpec const* page,

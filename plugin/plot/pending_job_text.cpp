@@ -121,13 +121,23 @@ std::optional<std::string> vexBatchPendingJobText(VexBatchPrintPendingJob const&
   return text;
 }
 
-std::string vexBatchPendingJobTextIdentity(std::string_view text) {
-  // FNV-1a: a changed byte anywhere changes it; no adversary chooses the text.
+std::string vexBatchPendingJobIdentity(VexBatchPrintPendingJob const& job, std::span<const std::string> pageTexts) {
+  // FNV-1a over the header's JSON and each page's text: a changed value anywhere changes it; no adversary chooses
+  // the job.
   std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
+  const auto mix = [&hash](std::string_view bytes) {
+    for (const char c : bytes) {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 0x100000001b3ull;
+    }
+    hash ^= 0xffu;  // ends each part, so that no two lists of parts run together alike
     hash *= 0x100000001b3ull;
-  }
+  };
+  const Json header = Json::array({utf8(job.drawingPath), utf8(job.outputPath), utf8(job.nameTemplate),
+                                   utf8(job.styleSheet), job.merged, job.overwriteExisting, job.totalPageCount,
+                                   job.completedPageCount});
+  mix(header.dump(-1, ' ', false, Json::error_handler_t::replace));
+  for (const std::string& page : pageTexts) mix(page);
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
   return hex;

@@ -31,5 +31,9 @@ inline constexpr char kVexBatchPendingModelSource[] = "model-frame";
                                                                 std::span<const std::string> pageTexts,
                                                                 std::string& error);
 
-// What tells one snapshot's text from any other: a journal names the text it continues.
-[[nodiscard]] std::string vexBatchPendingJobTextIdentity(std::string_view text);
+// What tells one snapshot from any other by what it means to a resume: the job's texts, flags, counts and the
+// texts of its pages left (`pageTexts`, job.pages is not looked at), not the state word, the time of writing, the
+// reason a job is blocked or an output being put in place. A journal names the snapshot it continues by it, so
+// the same job written again in other bytes (keys repeated or reordered) is still the one it continues.
+[[nodiscard]] std::string vexBatchPendingJobIdentity(VexBatchPrintPendingJob const& job,
+                                                     std::span<const std::string> pageTexts);

@@ -1,5 +1,8 @@
 #include "plot/plot_run.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <exception>
 #include <memory>
 
@@ -199,7 +202,9 @@ bool plotRun(const std::vector<VexBatchPrintPageSpec>& pages, const std::wstring
       dialog->heartbeat();
     }
     vexBatchPumpProgressEvents();
-    if (cancelled()) {
+    // A cancel stops after the current page: the run's last page, drawn, is finished, verified and kept, and
+    // the job does not start its next one.
+    if (cancelled() && i + 1 < n) {
       failCancelled();
       failed = true;
     }
@@ -228,13 +233,7 @@ bool plotRun(const std::vector<VexBatchPrintPageSpec>& pages, const std::wstring
   dialog.end(true);
   engine.reset();
 
-  if (!failed) {
-    progress->showStage(translatedText("正在校验 PDF…"));
-    if (progress->cancelled()) {
-      failCancelled();
-      failed = true;
-    }
-  }
+  if (!failed) progress->showStage(translatedText("正在校验 PDF…"));
   if (!failed && !foundation::isRegularFile(work.path())) {
     fail(L"Plot engine returned without a PDF file");
     failed = true;
@@ -254,6 +253,9 @@ bool plotRun(const std::vector<VexBatchPrintPageSpec>& pages, const std::wstring
   if (!failed) {
     gBatchPrintLastOutput = wide(committed);
     gBatchPrintLastPageCount += static_cast<std::int32_t>(n);
+  } else if (!gBatchPrintLastCancelled) {
+    // Whatever step stumbled on it, a folder gone from under the run is the reason.
+    if (std::optional<std::wstring> gone = vexBatchOutputFolderGone(target)) fail(*gone);
   }
   own.finishWithSuccess(!failed);
   return !failed;
@@ -280,6 +282,18 @@ void vexBatchRemoveAbandonedWorkFiles() {
     }
     return foundation::isWorkItemName(name, quodl::kIsolatedPagesPrefix, "");
   });
+}
+
+void vexBatchPlotMarkCancelled() { failCancelled(); }
+
+std::optional<std::wstring> vexBatchOutputFolderGone(const std::string& target) {
+  const std::string folder = foundation::deletingLastPathComponent(target);
+  struct stat file {};
+  if (::stat(folder.c_str(), &file) == 0) {
+    if (S_ISDIR(file.st_mode)) return std::nullopt;
+    errno = ENOTDIR;
+  }
+  return L"Cannot write into the output folder \"" + wide(folder) + L"\": " + wide(foundation::errorText(errno));
 }
 
 bool vexBatchPlotKeptHostPdf(const std::wstring& error) { return error.find(kKeptHostPdfText) != std::wstring::npos; }

@@ -4,6 +4,7 @@
 // synchronously inside a host command on the main thread.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ class VexBatchPrintProgressController;
 [[nodiscard]] bool vexDuzozAredDocument(const std::vector<VexBatchPrintPageSpec>& pages, const std::wstring& outputPath,
                                         const std::wstring& styleSheet, VexBatchPrintProgressController* progress,
                                         std::int64_t pageOffset);
+
+// Records in the last result that the user cancelled the job, as a run cancelled between its pages does.
+void vexBatchPlotMarkCancelled();
+
+// Why nothing can be written beside `target`: its folder is gone (or is no folder), with the system's reason and
+// the folder's path; nothing while the folder is there.
+[[nodiscard]] std::optional<std::wstring> vexBatchOutputFolderGone(const std::string& target);
 
 // Whether a failure of the plot run left the host's own PDF under the output name: it does so only when the
 // native paper disagreed with the validated settings, which the failure text tells the user.

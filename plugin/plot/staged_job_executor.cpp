@@ -22,6 +22,7 @@
 #include "plot/output_naming.h"
 #include "plot/output_placement.h"
 #include "plot/panel_link.h"
+#include "plot/pending_job_claim.h"
 #include "plot/pending_job_recorder.h"
 #include "plot/pending_job_snapshot.h"
 #include "plot/plot_run.h"
@@ -40,22 +41,30 @@ struct Outputs {
 };
 
 // The job's snapshot, kept in step as it advances; one that cannot be written is said once a run with the reason,
-// since a resume after a crash would then find an older one or none.
+// since a resume after a crash would then find an older one or none. What is on disk never counts fewer pages
+// than are done: when a page done cannot be recorded at all, the job stops with the reason.
 class SnapshotSaver {
  public:
   explicit SnapshotSaver(const VexBatchPrintPendingJob& run) : recorder_(run) {}
   void save(const VexBatchPrintPendingJob& job, const char* state) { tell(recorder_.save(job, state, error_)); }
-  void pagesDone(std::size_t done) { tell(recorder_.pagesDone(done, error_)); }
-  void committing(std::optional<std::size_t> page, const VexBatchPrintPendingCommit& commit) {
-    tell(recorder_.committing(page, commit, error_));
+  bool pagesDone(std::size_t done) {
+    if (tell(recorder_.pagesDone(done, error_))) return true;
+    gBatchPrintLastError = L"The job stopped: the pending job cannot be saved for a resume: " + vexBatchWideString(error_);
+    return false;
+  }
+  // Why the output must not take its name: its commit could not be recorded.
+  std::optional<std::string> committing(std::optional<std::size_t> page, const VexBatchPrintPendingCommit& commit) {
+    if (tell(recorder_.committing(page, commit, error_))) return std::nullopt;
+    return "the pending job cannot be saved for a resume: " + error_;
   }
 
  private:
-  void tell(bool saved) {
-    if (saved || told_) return;
+  bool tell(bool saved) {
+    if (saved || told_) return saved;
     told_ = true;
     cad::acutPrintf(L"\nQuodline: the pending job cannot be saved for a resume: %ls",
                     vexBatchWideString(error_).c_str());
+    return saved;
   }
 
   VexBatchPendingJobRecorder recorder_;
@@ -106,9 +115,10 @@ void advanceStagedJob(const VexBatchPrintPendingJob& run, std::size_t done) {
 VexBatchCommitWatch recordingCommits(std::optional<std::size_t> page, const std::wstring& target,
                                      SnapshotSaver& snapshot) {
   return VexBatchCommitWatch([page, output = vexBatchNSString(target), &snapshot](
-                                 const std::string& workTarget, const std::string& path, dev_t device, ino_t inode) {
-    if (workTarget != output) return;  // an isolated page on its way to the merge
-    snapshot.committing(page, VexBatchPrintPendingCommit{vexBatchWideString(path), device, inode});
+                                 const std::string& workTarget, const std::string& path, dev_t device,
+                                 ino_t inode) -> std::optional<std::string> {
+    if (workTarget != output) return std::nullopt;  // an isolated page on its way to the merge
+    return snapshot.committing(page, VexBatchPrintPendingCommit{vexBatchWideString(path), device, inode});
   });
 }
 
@@ -124,6 +134,11 @@ bool runSplit(const VexBatchPrintPendingJob& run, std::shared_ptr<VexBatchPrintP
 
   const std::string folder = vexBatchNSString(run.outputPath);
   for (std::size_t i = 0; i < run.pages.size(); ++i) {
+    // A cancel that came while the last page was finished stops the job before its next page.
+    if (progress->cancelled()) {
+      vexBatchPlotMarkCancelled();
+      return false;
+    }
     const VexBatchPrintPageSpec& page = run.pages[i];
     const std::wstring name = vexBatchApplyNameTemplate(run.nameTemplate, page, i + 1) + L".pdf";
     const std::string asked = foundation::appendingPathComponent(folder, vexBatchNSString(name));
@@ -137,7 +152,7 @@ bool runSplit(const VexBatchPrintPendingJob& run, std::shared_ptr<VexBatchPrintP
     }
     gBatchPrintLastOutputs.push_back(gBatchPrintLastOutput);  // a name taken meanwhile gave the next free one
     advanceStagedJob(run, i + 1);
-    if (i + 1 < run.pages.size()) snapshot.pagesDone(i + 1);
+    if (i + 1 < run.pages.size() && !snapshot.pagesDone(i + 1)) return false;
   }
   return true;
 }
@@ -169,6 +184,28 @@ Outputs writtenOutputs(const VexBatchPrintPendingJob& run) {
     outputs.pageCounts.push_back(run.merged ? run.pages.size() : 1);
   }
   return outputs;
+}
+
+// Each page's PDF against its one page. The pages whose PDF failed go back into the staged job, before the pages
+// it has left, and its count of pages done drops by as many: a resume plots only those. The reason is the first
+// failure's.
+bool verifySplitOutputs(const VexBatchPrintPendingJob& run, const Outputs& outputs, std::string& error) {
+  std::vector<VexBatchPrintPageSpec> failed;
+  for (std::size_t i = 0; i < outputs.paths.size() && i < run.pages.size(); ++i) {
+    std::string reason;
+    if (quodl::finalizePdfOutputs({outputs.paths[i]}, {outputs.pageCounts[i]}, &reason)) continue;
+    if (failed.empty()) error = reason;
+    failed.push_back(run.pages[i]);
+  }
+  if (failed.empty()) return true;
+  VexBatchPrintPendingJob& staged = gBatchPrintPendingJob;
+  if (!staged.active || staged.pages.size() + outputs.paths.size() != run.pages.size()) {
+    staged = run;  // not in step with the run: its pages done are not known, all are plotted again
+    return false;
+  }
+  staged.pages.insert(staged.pages.begin(), failed.begin(), failed.end());
+  staged.completedPageCount -= failed.size();
+  return false;
 }
 
 void showVerificationFailure(const std::string& error) {
@@ -216,6 +253,12 @@ bool vexBatchPrintExecutePending() {
   quodlTraceCall("vexBatchPrintExecutePending");
   if (refused()) return false;
 
+  // One job at a time per user: another host's job and its records stay as they are.
+  if (std::string holder; !vexBatchClaimPendingJob(holder)) {
+    gBatchPrintLastSucceeded = false;
+    gBatchPrintLastError = L"Pending job cannot be run: " + vexBatchWideString(holder);
+    return false;
+  }
   gBatchPrintLastCancelled = false;
   VexBatchPrintPendingJob run = gBatchPrintPendingJob;
   // This run may find the drawing changed; only its own failure says again that no run can finish the job.
@@ -245,7 +288,11 @@ bool vexBatchPrintExecutePending() {
   const Outputs outputs = writtenOutputs(run);
   if (success) {
     std::string error;
-    success = quodl::finalizePdfOutputs(outputs.paths, outputs.pageCounts, &error);
+    if (run.merged) {
+      success = quodl::finalizePdfOutputs(outputs.paths, outputs.pageCounts, &error);
+    } else {
+      success = verifySplitOutputs(run, outputs, error);
+    }
     if (!success) gBatchPrintLastError = vexBatchWideString(error);
   }
   if (progress) progress->finishWithSuccess(success);
@@ -254,11 +301,12 @@ bool vexBatchPrintExecutePending() {
     gBatchPrintPendingJob = VexBatchPrintPendingJob();
     vexBatchRemovePendingJobSnapshot();
   } else {
-    // Every split page written but not verified: the whole job is plotted again on resume.
+    // A merged job that failed is plotted whole again.
     if (!gBatchPrintPendingJob.active || gBatchPrintPendingJob.pages.empty()) gBatchPrintPendingJob = run;
     gBatchPrintPendingJob.blockedReason = gBatchPrintLastFailedOnLayout ? gBatchPrintLastError : std::wstring();
     snapshot.save(gBatchPrintPendingJob, gBatchPrintLastCancelled ? "cancelled" : "failed");
   }
+  vexBatchReleasePendingJob();  // a job kept may be resumed by another host now
   gBatchPrintLastSucceeded = success;
 
   std::string openPath;

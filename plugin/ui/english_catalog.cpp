@@ -207,6 +207,7 @@ constexpr QDLCatalogEntry kCatalog[] = {
     {"未完成任务属于另一份 DWG，请打开原图纸后恢复。", "This job belongs to another DWG; open it before resuming."},
     {"未完成任务无法完成", "Unfinished job cannot complete"},
     {"未完成任务无法完成：%@。点击“继续未完成任务”可放弃或重试。", "Unfinished job cannot complete: %@. Click Resume task to discard or retry it."},
+    {"未完成任务无法恢复：%@", "Unfinished job cannot be resumed: %@"},
     {"未执行", "Not run"},
     {"未找到匹配图框；未改用其他识别规则", "No matching frames; no fallback rules were used"},
     {"未找到卸载器", "Uninstaller not found"},

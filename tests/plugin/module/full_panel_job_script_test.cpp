@@ -267,26 +267,27 @@ TEST_F(FullPanelJobScriptTest, APlotCancelledHalfwayResumesWithOnlyTheRest) {
   const std::string out = home_ / "out/split";
   std::string script = "QUODL\n" + splitInto(out) + "@click batchPrintPanel export\n";
   script += "@wait printProgress printProgressStage \"正在输出第 4 / 7 页\"\n@click printProgress cancelPrinting\n";
-  script += "QUODL\n@wait batchPrintPanel status \"发现未完成任务：已完成 3 / 7 页，剩余 4 页。\"\n";
+  script += "QUODL\n@wait batchPrintPanel status \"发现未完成任务：已完成 4 / 7 页，剩余 3 页。\"\n";
   script += "QUIT\n";
+  // The cancel comes while page 4 is plotted: the job stops after it, page 4 kept.
   const CadhostRun cancelled = run(script, kModel);
   ASSERT_EQ(cancelled.exitStatus, 0) << cancelled.output;
   EXPECT_NE(cancelled.output.find("DUZOZAREDEXEC=FAIL"), std::string::npos) << cancelled.output;
   const std::vector<std::string> done = pdfsIn(out);
-  ASSERT_EQ(done.size(), 3u) << cancelled.output;
+  ASSERT_EQ(done.size(), 4u) << cancelled.output;
   std::map<std::string, long> before;
   for (const std::string& name : done) before[name] = changedAt(out + "/" + name);
 
   // In a new session on the same drawing: the panel offers the rest, and resuming plots only that. Its window
   // counts the pages done from the start, before its first page.
   const CadhostRun resumed = run(
-      "QUODL\n@wait batchPrintPanel status \"发现未完成任务：已完成 3 / 7 页，剩余 4 页。\"\n"
+      "QUODL\n@wait batchPrintPanel status \"发现未完成任务：已完成 4 / 7 页，剩余 3 页。\"\n"
       "@click batchPrintPanel resume\n@read printProgress printProgressStage\n"
       "@read printProgress printProgressCompletedPages\nQUIT\n",
       kModel);
   expectEveryLineWorked(resumed);
   EXPECT_NE(resumed.output.find("DUZOZAREDEXEC=PASS"), std::string::npos) << resumed.output;
-  EXPECT_NE(resumed.output.find("printProgressStage: 正在准备打印引擎…\nprintProgressCompletedPages: 已处理 3 / 7 页\n"),
+  EXPECT_NE(resumed.output.find("printProgressStage: 正在准备打印引擎…\nprintProgressCompletedPages: 已处理 4 / 7 页\n"),
             std::string::npos)
       << resumed.output;
   const std::vector<std::string> all = pdfsIn(out);

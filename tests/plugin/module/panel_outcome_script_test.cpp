@@ -146,11 +146,12 @@ class PanelOutcomeScriptTest : public ::testing::Test {
 TEST_F(PanelOutcomeScriptTest, ACancelledExportKeepsTheSourceScopeAndRows) {
   std::string script = allLayoutsSplitInto(home_ / "out");
   script += "@click batchPrintPanel export\n";
+  // Cancelled while page 2 is plotted: the job stops after it.
   script += "@wait printProgress printProgressStage \"正在输出第 2 / 3 页\"\n@click printProgress cancelPrinting\n";
   // A command line: what follows is read once the plot's command has ended and the host is idle again.
   script += "DUZOZAREDSTATUS\n@wait batchPrintPanel heading \"" + kAllLayouts + "\"\n";
   script += "@wait batchPrintPanel summary \"共 3 个布局，已选 3 个；当前显示 3 个\"\n";
-  script += "@wait batchPrintPanel status \"输出已取消。发现未完成任务：已完成 1 / 3 页，剩余 2 页。可点击“继续未完成任务”。\"\n";
+  script += "@wait batchPrintPanel status \"输出已取消。发现未完成任务：已完成 2 / 3 页，剩余 1 页。可点击“继续未完成任务”。\"\n";
   script += "@read batchPrintPanel table\n@probehost\n" + render("batchPrintPanel", "01-export-cancelled");
   script += "QUIT\n";
   const CadhostRun r = run(script, kChinese);

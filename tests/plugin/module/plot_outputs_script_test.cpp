@@ -170,7 +170,16 @@ TEST_F(PlotOutputs, NothingIsReplacedThatTheUserDidNotAgreeToAndNeverAReadOnlyFi
       // The other drawing, to the same name, from start to end while the first host holds.
       const bool layouts = c.drawing == kLayouts;
       secondSheets = layouts ? kModelSheets : kLayoutsSheets;
-      const std::unique_ptr<InteractiveProgram> second = host(layouts ? kModel : kLayouts);
+      // With a data folder of its own: one user's hosts run one pending job at a time (the test below).
+      RunOptions own = options_;
+      for (auto& [name, value] : own.environment) {
+        if (name == "XDG_DATA_HOME") value = home_ / ("data-second-" + std::to_string(n));
+      }
+      const auto second = std::make_unique<InteractiveProgram>(
+          QUODL_CADHOST,
+          std::vector<std::string>{"--no-autoload", "--load", QUODL_PROBE, "--load", QUODL_MODULE,
+                                   layouts ? kModel : kLayouts},
+          own);
       choose(*second, true, target);
       second->writeLine("@click batchPrintPanel export");
       ASSERT_TRUE(second->waitForOutput("DUZOZAREDEXEC=PASS")) << second->output();
@@ -250,6 +259,56 @@ TEST_F(PlotOutputs, NothingIsReplacedThatTheUserDidNotAgreeToAndNeverAReadOnlyFi
     EXPECT_EQ(folderEntries(folder), std::vector<std::string>{c.name});
     EXPECT_EQ(leftovers({folder}), std::vector<std::string>{});
   }
+}
+
+// Item: one pending job per user at a time. A second host's export while the first host's job runs is refused in
+// its panel, naming the first host's process; with both hosts killed, the next start offers the first job as it
+// stands, and its resume writes every sheet once.
+TEST_F(PlotOutputs, ASecondHostsExportIsRefusedWhileTheFirstsJobRunsAndNoJobIsLost) {
+  const std::string out = home_ / "out/split";
+  ASSERT_TRUE(foundation::createDirectory(out, false));
+  const std::unique_ptr<InteractiveProgram> first = host(kLayouts);
+  choose(*first, false, out);
+  holdOn(*first, 2);
+  first->writeLine("@click batchPrintPanel export");
+  ASSERT_TRUE(first->waitForOutput("PROBE paused on page 2")) << first->output();
+
+  const std::unique_ptr<InteractiveProgram> second = host(kLayouts);
+  choose(*second, false, out);
+  second->writeLine("@click batchPrintPanel export");
+  second->writeLine("@read batchPrintPanel status");
+  EXPECT_TRUE(second->waitForOutput("another export is running in process " +
+                                    std::to_string(first->processIdentifier())))
+      << second->output();
+  second->kill();
+  first->kill();
+
+  InteractiveProgram next(QUODL_CADHOST, {"--no-autoload", "--load", QUODL_MODULE, kLayouts}, options_);
+  next.writeLine("QUODL");
+  next.writeLine("@read batchPrintPanel status");
+  EXPECT_TRUE(next.waitForOutput("已完成 1 / 3 页")) << next.output();
+  next.writeLine("@click batchPrintPanel resume");
+  EXPECT_TRUE(next.waitForOutput("DUZOZAREDEXEC=PASS")) << next.output();
+  next.writeLine("QUIT");
+  EXPECT_EQ(next.wait(), 0) << next.output();
+  const std::vector<std::string> written = folderEntries(out);
+  ASSERT_EQ(written.size(), kLayoutsSheets);
+  for (const std::string& name : written) {
+    EXPECT_FALSE(name.ends_with("-2.pdf")) << name;
+    EXPECT_EQ(pdfPages(out + "/" + name), 1u) << name;
+  }
+  EXPECT_EQ(leftovers({out}), std::vector<std::string>{});
+}
+
+// Item: a journal left without its snapshot (the host killed while a finished job removed them) goes at the next
+// start, not at the next QUODL.
+TEST_F(PlotOutputs, AJournalLeftWithoutItsSnapshotGoesAtTheNextStart) {
+  const std::string folder = home_ / "data/Quodline";
+  ASSERT_TRUE(foundation::createDirectory(folder, true));
+  ASSERT_TRUE(foundation::writeFileAtomically(folder + "/pending-job.journal",
+                                              "{\"journal\":1,\"snapshot\":\"0123456789abcdef\"}\n"));
+  startAgain();
+  EXPECT_EQ(folderEntries(folder), std::vector<std::string>{});
 }
 
 // Item: every work file and folder goes at the end of its job, whatever the outcome, and after a kill at the

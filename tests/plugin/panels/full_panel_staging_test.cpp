@@ -275,6 +275,27 @@ TEST_F(FullPanelOutputTest, AnUnfinishedJobOfThisDrawingIsOfferedWithItsOptionsA
   EXPECT_EQ(queued(), "\x1b\x1b_DUZOZAREDEXEC \x1b\x1b_DUZOZAREDEXEC ");
 }
 
+// A job whose records cannot be trusted is set aside, and the panel says why where the user looks.
+TEST_F(FullPanelOutputTest, AJobRefusedOnReadingSaysWhyInTheStatusLine) {
+  open(kLayoutsSample);
+  VexBatchPrintPanelController& p = shown();
+  choose(*p.layoutScope(), 1);
+  useCustomPath(out());
+  choose(*p.outputMode(), 1);
+  p.stagePrint();
+  ASSERT_TRUE(gBatchPrintPendingJob.active);
+  ASSERT_TRUE(foundation::writeFileAtomically(vexBatchPendingJobJournalPath(), "{\"journal\": 2}\n"));
+
+  gBatchPrintPendingJob = {};
+  vexBatchFullPanelShutdown();
+  VexBatchPrintPanelController& again = shown();  // as QUODL after a restart
+  EXPECT_FALSE(again.resumeButton()->isEnabled());
+  EXPECT_TRUE(again.statusLabel()->stringValue().starts_with(
+      "未完成任务无法恢复：its journal's first line is damaged"))
+      << again.statusLabel()->stringValue();
+  EXPECT_FALSE(foundation::itemExists(vexBatchPendingJobSnapshotPath()));
+}
+
 TEST_F(FullPanelOutputTest, AJobOfAnotherDrawingIsNeitherAdoptedNorResumed) {
   open(kLayoutsSample);
   VexBatchPrintPanelController& p = shown();

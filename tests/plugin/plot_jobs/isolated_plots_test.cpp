@@ -104,8 +104,8 @@ TEST_F(IsolatedPlotsTest, AJobEndedBeforeTheMergeLeavesNoPagesBehind) {
          cad::publishEngineFaults().steps.push_back({cad::PublishStep::kEndGenerateGraphics, 2, cad::eNotApplicable});
        },
        L"Page plotting failed: " + pages[1].name, false},
-      // The last page is drawn, then the user cancels: the run finishes that page and the merge does not start.
-      {"cancelled on the last page", [this] { cancelOnPage(3); }, L"用户取消了批量打印；任务已保留，可再次执行", true},
+      // The user cancels while the last page is drawn: the run finishes that page and the merge does not start.
+      {"cancelled on the last page", [this] { cancelOnPage(3); }, L"Merge cancelled", true},
       // Pressed while the window shows the merge stage: every page is plotted and verified, nothing is merged.
       {"cancelled at the merge", [this] { cancelOnStage("正在合并 PDF…"); }, L"Merge cancelled", true},
       {"the queue stopped",
@@ -125,9 +125,12 @@ TEST_F(IsolatedPlotsTest, AJobEndedBeforeTheMergeLeavesNoPagesBehind) {
     c.arrange();
     gBatchPrintLastCancelled = false;
     gBatchPrintLastError.clear();
+    gBatchPrintLastOutput = widePath("out/mixed.pdf");
     EXPECT_FALSE(vexDuzozAredIsolatedPagesAndMerge(pages, widePath("out/mixed.pdf"), L""));
     EXPECT_EQ(gBatchPrintLastCancelled, c.cancelled);
     EXPECT_EQ(gBatchPrintLastError, c.error);
+    // The last result names no isolated page: they went with their folder.
+    EXPECT_EQ(gBatchPrintLastOutput, widePath("out/mixed.pdf"));
     EXPECT_EQ(workFilesLeft(), std::vector<std::string>{});
     EXPECT_EQ(entries(path("out")), std::vector<std::string>{"mixed.pdf"});
     EXPECT_EQ(foundation::readFile(path("out/mixed.pdf")).data, "old");

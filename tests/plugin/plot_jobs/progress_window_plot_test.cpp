@@ -140,7 +140,8 @@ TEST_F(ProgressWindowPlotTest, TheWindowFollowsEachPageAndShowsTheSuccessFor0_8S
   EXPECT_TRUE(progressWindows().at(0).expired());
 }
 
-// The person acts while page 2 is drawn; the pump after the page hands the act on, so page 2 is not kept.
+// The person acts while page 2 is drawn; the pump after the page hands the act on, and the job stops after that
+// page, as the window promises: page 2 is finished and kept, page 3 is left for the resume.
 TEST_F(ProgressWindowPlotTest, EachWayOfCancellingStopsBetweenPagesAndLeavesAResumableJob) {
   const struct {
     const char* way;
@@ -165,8 +166,7 @@ TEST_F(ProgressWindowPlotTest, EachWayOfCancellingStopsBetweenPagesAndLeavesARes
     EXPECT_TRUE(keptOpenWhilePage2Drawn) << "the act waits for the plot's pump";
     EXPECT_TRUE(gBatchPrintLastCancelled);
     EXPECT_EQ(drawnPages(), 2);
-    // Page 2's PDF never took its name, and nothing else is left beside page 1's.
-    EXPECT_EQ(entries(path("out")), std::vector<std::string>{outputName(pages, 1)});
+    EXPECT_EQ(entries(path("out")), (std::vector<std::string>{outputName(pages, 1), outputName(pages, 2)}));
     EXPECT_EQ(workFilesLeft(), std::vector<std::string>{});
 
     // The window closed at once, saying it was cancelling, with no success state and nothing left to close it.
@@ -175,24 +175,24 @@ TEST_F(ProgressWindowPlotTest, EachWayOfCancellingStopsBetweenPagesAndLeavesARes
     EXPECT_FALSE(w.panel->isVisible());
     EXPECT_EQ(w.panel->delegate(), nullptr);
     EXPECT_FALSE(w.cancel->isEnabled());
-    EXPECT_EQ(w.lines(), (std::vector<std::string>{"正在安全取消…", "当前页面结束后停止。", "已处理 1 / 3 页", "33%"}));
+    EXPECT_EQ(w.lines(), (std::vector<std::string>{"正在安全取消…", "当前页面结束后停止。", "已处理 2 / 3 页", "66%"}));
     EXPECT_TRUE(progressWindows().back().expired());
     EXPECT_EQ(foundation::MainQueue::main().pendingCount(), 0u);
 
     const nlohmann::json saved = snapshot();
     EXPECT_EQ(saved.value("state", ""), "cancelled");
-    EXPECT_EQ(saved.value("completedPageCount", 0), 1);
-    ASSERT_EQ(saved["pages"].size(), 2u);
-    EXPECT_EQ(saved["pages"][0].value("name", ""), narrow(pages[1].name));
+    EXPECT_EQ(saved.value("completedPageCount", 0), 2);
+    ASSERT_EQ(saved["pages"].size(), 1u);
+    EXPECT_EQ(saved["pages"][0].value("name", ""), narrow(pages[2].name));
 
-    // Resumed, the job plots the two pages left and counts on from the one done.
+    // Resumed, the job plots the page left and counts on from the two done.
     restartPageCount();
     std::vector<std::string> resumedAt;
     onPage(1, [&] { resumedAt = seen_.back().lines(); });
     ASSERT_TRUE(vexBatchPrintExecutePending()) << narrow(gBatchPrintLastError);
-    EXPECT_EQ(drawnPages(), 2);
+    EXPECT_EQ(drawnPages(), 1);
     EXPECT_EQ(resumedAt,
-              (std::vector<std::string>{"正在输出第 2 / 3 页", narrow(pages[1].name), "已处理 1 / 3 页", "33%"}));
+              (std::vector<std::string>{"正在输出第 3 / 3 页", narrow(pages[2].name), "已处理 2 / 3 页", "66%"}));
     EXPECT_EQ(entries(path("out")).size(), 3u);
     EXPECT_EQ(snapshotText(), "");
 

@@ -109,6 +109,17 @@ TEST_F(PreviewTest, APreviewIsWrittenAndOpenedAndChangesNothingOfTheExport) {
   EXPECT_EQ(toolkit::Workspace::shared().records()[0].targets, std::vector<std::string>{path("preview/page.pdf")});
 }
 
+// A cancel stops after the current page: pressed while the preview's one page is drawn, the page is finished and
+// shown.
+TEST_F(PreviewTest, ACancelWhileItsPageIsDrawnStillShowsThePreview) {
+  stagePreview(L"");
+  cancelOnPage(1);
+  ASSERT_TRUE(vexBatchPrintExecutePreview());
+  ASSERT_EQ(pageSizes(path("preview/page.pdf")).size(), 1u);
+  expectExportUntouched();
+  EXPECT_EQ(panel_, std::vector<std::string>{"status 单页预览已生成；正式输出目录和恢复任务均未改变。"});
+}
+
 TEST_F(PreviewTest, RefusalsBeforeThePreviewIsUsedUp) {
   // While other work runs: nothing at all.
   stagePreview(L"");
@@ -163,7 +174,6 @@ TEST_F(PreviewTest, AFailedOrCancelledPreviewLeavesNoFileAndSaysWhy) {
          cad::publishEngineFaults().steps.push_back({cad::PublishStep::kEndPage, 1, cad::eNotApplicable});
        },
        "status 单页预览失败：Page plotting failed: " + narrow(pages_[0].name)},
-      {"cancelled", [this] { cancelOnPage(1); }, "status 单页预览已取消；正式任务未改变。"},
       {"no file", [] { cad::publishEngineFaults().noFile = true; },
        "status 单页预览失败：Plot engine returned without a PDF file"},
   };

@@ -4,6 +4,7 @@
 // panel and the main queue are told at the end.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -24,6 +25,7 @@
 #include "plot/print_jobs.h"
 #include "plot/staged_jobs.h"
 #include "plot_job_fixture.h"
+#include "small_volume.h"
 #include "queue/file_queue_state.h"
 #include "toolkit/modal_responder.h"
 #include "toolkit/workspace.h"
@@ -266,7 +268,7 @@ TEST_F(ExecutorTest, ALongSplitJobIsOfferedAsItStandsWhileItsFileIsRewrittenRare
   EXPECT_EQ(snapshot().value("state", ""), "failed");
   EXPECT_EQ(snapshot().value("completedPageCount", 0), 14);
   EXPECT_EQ(snapshot()["pages"].size(), 10u);
-  EXPECT_FALSE(foundation::itemExists(vexBatchPendingJobJournalPath()));
+  EXPECT_EQ(foundation::readFile(vexBatchPendingJobJournalPath()).data.find("done"), std::string::npos);
   EXPECT_LT(written.size(), 10u) << "the file was rewritten at most pages";
 
   cad::publishEngineFaults() = {};
@@ -279,7 +281,9 @@ TEST_F(ExecutorTest, ALongSplitJobIsOfferedAsItStandsWhileItsFileIsRewrittenRare
   EXPECT_FALSE(foundation::itemExists(vexBatchPendingJobJournalPath()));
 }
 
-TEST_F(ExecutorTest, ACancelKeepsThePagesNotDoneAndNoPartialFile) {
+// The cancel stops after the current page: the page being drawn is finished and kept, the rest stays for the
+// resume, and no partial file is left.
+TEST_F(ExecutorTest, ACancelFinishesThePageBeingDrawnAndKeepsTheRest) {
   openSample("chinese-layouts.dxf");
   const std::vector<VexBatchPrintPageSpec> pages = layoutPages();
   stage(pages, false, "out");
@@ -287,31 +291,117 @@ TEST_F(ExecutorTest, ACancelKeepsThePagesNotDoneAndNoPartialFile) {
 
   EXPECT_FALSE(vexBatchPrintExecutePending());
   EXPECT_TRUE(gBatchPrintLastCancelled);
-  EXPECT_EQ(entries(path("out")), std::vector<std::string>{"001-" + narrow(pages[0].name) + ".pdf"});
+  EXPECT_EQ(entries(path("out")), (std::vector<std::string>{"001-" + narrow(pages[0].name) + ".pdf",
+                                                            "002-" + narrow(pages[1].name) + ".pdf"}));
   EXPECT_EQ(snapshot().value("state", ""), "cancelled");
-  EXPECT_EQ(gBatchPrintPendingJob.completedPageCount, 1u);
-  EXPECT_EQ(gBatchPrintPendingJob.pages.size(), 2u);
+  EXPECT_EQ(gBatchPrintPendingJob.completedPageCount, 2u);
+  EXPECT_EQ(gBatchPrintPendingJob.pages.size(), 1u);
   EXPECT_EQ(statusTail(),
-            "visible=NO last=NONE_OR_FAIL cancelled=YES recoverable=YES remaining=2 completed=1/3 "
-            "items=3 pages=1 outputs=1 output=" +
+            "visible=NO last=NONE_OR_FAIL cancelled=YES recoverable=YES remaining=1 completed=2/3 "
+            "items=3 pages=2 outputs=2 output=" +
                 narrow(gBatchPrintLastOutputs.back()) + " log=- error=用户取消了批量打印；任务已保留，可再次执行");
   EXPECT_EQ(panel_, (std::vector<std::string>{"recovery after 输出已取消"}));
   foundation::MainQueue::main().drain();
   EXPECT_TRUE(toolkit::Workspace::shared().records().empty());
 }
 
-TEST_F(ExecutorTest, WhenEverySplitPageWasWrittenButOneFailsItsCheckTheWholeJobStays) {
+// A cancel that comes while a page is finished (its PDF validated) stops the job after that page: the page is
+// kept and counted, and the resume plots only the pages after it.
+TEST_F(ExecutorTest, ACancelWhileAPageIsValidatedKeepsThatPage) {
   openSample("chinese-layouts.dxf");
   const std::vector<VexBatchPrintPageSpec> pages = layoutPages();
   stage(pages, false, "out");
-  onPage(3, [this, first = path("out/001-" + narrow(pages[0].name) + ".pdf")] { (void)foundation::removeItem(first); });
+  cancelOnStage("正在校验 PDF…");
 
   EXPECT_FALSE(vexBatchPrintExecutePending());
-  EXPECT_TRUE(gBatchPrintLastError.starts_with(L"PDF output is missing or empty: ")) << narrow(gBatchPrintLastError);
-  EXPECT_EQ(gBatchPrintPendingJob.pages.size(), 3u);
-  EXPECT_EQ(gBatchPrintPendingJob.completedPageCount, 0u);
+  cancelOnStage("");
+  EXPECT_TRUE(gBatchPrintLastCancelled);
+  EXPECT_EQ(drawnPages(), 1);
+  EXPECT_EQ(entries(path("out")), std::vector<std::string>{"001-" + narrow(pages[0].name) + ".pdf"});
+  EXPECT_EQ(gBatchPrintPendingJob.completedPageCount, 1u);
+  EXPECT_EQ(gBatchPrintPendingJob.pages.size(), 2u);
+  VexBatchPrintPendingJob offered;
+  ASSERT_TRUE(vexBatchLoadPendingJobSnapshot(offered));
+  EXPECT_EQ(offered.completedPageCount, 1u);
+
+  restartPageCount();
+  ASSERT_TRUE(vexBatchPrintExecutePending()) << narrow(gBatchPrintLastError);
+  EXPECT_EQ(drawnPages(), 2);
+  EXPECT_EQ(entries(path("out")).size(), 3u);
+}
+
+// A PDF changed by another program between its commit and the check at the end: the pages that passed count as
+// done, the one that failed goes back into the job, and the resume plots it alone (beside the damaged file,
+// which is not the job's to remove).
+TEST_F(ExecutorTest, AFailedCheckAtTheEndKeepsThePagesThatPassedAndTheResumePlotsOnlyTheOneThatFailed) {
+  openSample("chinese-layouts.dxf");
+  const std::vector<VexBatchPrintPageSpec> pages = layoutPages();
+  stage(pages, false, "out");
+  const std::string second = path("out/002-" + narrow(pages[1].name) + ".pdf");
+  onPage(3, [second] { std::filesystem::resize_file(second, 200); });
+
+  EXPECT_FALSE(vexBatchPrintExecutePending());
+  EXPECT_NE(gBatchPrintLastError.find(foundation::wideFromUtf8Lossy(second)), std::wstring::npos)
+      << narrow(gBatchPrintLastError);
+  ASSERT_EQ(gBatchPrintPendingJob.pages.size(), 1u);
+  EXPECT_EQ(gBatchPrintPendingJob.pages[0].name, pages[1].name);
+  EXPECT_EQ(gBatchPrintPendingJob.completedPageCount, 2u);
   EXPECT_EQ(snapshot().value("state", ""), "failed");
-  EXPECT_EQ(snapshot()["pages"].size(), 3u);
+  EXPECT_EQ(snapshot().value("completedPageCount", 0), 2);
+  ASSERT_EQ(snapshot()["pages"].size(), 1u);
+  EXPECT_EQ(panel_.back(), "recovery after 输出失败：" + narrow(gBatchPrintLastError));
+
+  restartPageCount();
+  ASSERT_TRUE(vexBatchPrintExecutePending()) << narrow(gBatchPrintLastError);
+  EXPECT_EQ(drawnPages(), 1);
+  EXPECT_EQ(entries(path("out")),
+            (std::vector<std::string>{"001-" + narrow(pages[0].name) + ".pdf", "002-" + narrow(pages[1].name) + "-2.pdf",
+                                      "002-" + narrow(pages[1].name) + ".pdf", "003-" + narrow(pages[2].name) + ".pdf"}));
+}
+
+// A data folder with room for the staged job's snapshot but not for another copy of it: the run journals over the
+// snapshot on disk; once not even a line fits, the job stops with the reason, and what is on disk is exactly what
+// is done, so that the resume after a restart plots every other sheet once.
+TEST_F(ExecutorTest, AFullDataFolderNeverLeavesARecordThatUndercounts) {
+  const std::vector<VexBatchPrintPageSpec> pages = sheets(30);
+  const std::filesystem::path data = std::filesystem::path(vexBatchPendingJobSnapshotPath()).parent_path();
+  SmallVolume volume(data, 256 * 1024);
+  SKIP_UNLESS_MOUNTED(volume);
+  stage(pages, false, "out");
+  ASSERT_TRUE(volume.fillLeaving(0));
+
+  EXPECT_FALSE(vexBatchPrintExecutePending());
+  EXPECT_NE(gBatchPrintLastError.find(L"the pending job cannot be saved for a resume"), std::wstring::npos)
+      << narrow(gBatchPrintLastError);
+  EXPECT_NE(gBatchPrintLastError.find(foundation::wideFromUtf8Lossy(foundation::errorText(ENOSPC))),
+            std::wstring::npos);
+  const std::size_t done = entries(path("out")).size();
+  ASSERT_GT(done, 1u) << "no line fitted beside the snapshot";
+  ASSERT_LT(done, pages.size()) << "the journal never filled";
+  EXPECT_EQ(gBatchPrintPendingJob.completedPageCount, done);
+
+  // As the next start finds it.
+  gBatchPrintPendingJob = VexBatchPrintPendingJob();
+  ASSERT_TRUE(vexBatchLoadPendingJobSnapshot(gBatchPrintPendingJob));
+  EXPECT_EQ(gBatchPrintPendingJob.completedPageCount, done);
+  std::filesystem::remove(data / ("filler-" + std::to_string(::getpid())));
+  restartPageCount();
+  ASSERT_TRUE(vexBatchPrintExecutePending()) << narrow(gBatchPrintLastError);
+  EXPECT_EQ(drawnPages(), static_cast<int>(pages.size() - done));
+  EXPECT_EQ(entries(path("out")).size(), pages.size());  // no sheet twice
+}
+
+// The output folder removed while the job plots: the job fails with the folder's own error, naming it, and keeps
+// the pages done.
+TEST_F(ExecutorTest, AnOutputFolderRemovedMidJobIsTheReason) {
+  const std::vector<VexBatchPrintPageSpec> pages = sheets(5);
+  stage(pages, false, "out");
+  onPage(3, [this] { std::filesystem::remove_all(path("out")); });
+
+  EXPECT_FALSE(vexBatchPrintExecutePending());
+  EXPECT_EQ(gBatchPrintLastError, L"Cannot write into the output folder \"" + widePath("out") +
+                                      L"\": " + foundation::wideFromUtf8Lossy(foundation::errorText(ENOENT)));
+  EXPECT_EQ(gBatchPrintPendingJob.completedPageCount, 2u);
 }
 
 TEST_F(ExecutorTest, AResumedJobCountsOnFromItsDonePagesAndNamesByOwnIndex) {

@@ -1,12 +1,14 @@
 // A running job's snapshot kept in step through the journal beside it: the file stays the one the panel reads,
 // the reader applies the journal's records, the snapshot is written whole only as the pages left shrink, and a
-// journal cut short, damaged, foreign or in the way is handled without losing or skipping a page.
+// journal cut short, damaged, foreign, lost or in the way, or a page recorded without its file, never makes a
+// resume skip a page or plot one twice: the job is offered as it stands, or refused with the reason.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +24,7 @@
 #include "foundation/iso8601.h"
 #include "foundation/json.h"
 #include "foundation/text.h"
+#include "plot/output_naming.h"
 #include "plot/pending_job_recorder.h"
 #include "plot/pending_job_snapshot.h"
 #include "small_volume.h"
@@ -32,7 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 using foundation::Json;
 
-VexBatchPrintPendingJob jobOf(std::size_t pages) {
+// A split job of `pages` model frames into `output`.
+VexBatchPrintPendingJob jobOf(std::size_t pages, const std::string& output = "/home/user/出图") {
   VexBatchPrintPendingJob job;
   for (std::size_t i = 0; i < pages; ++i) {
     VexBatchPrintPageSpec page;
@@ -46,12 +50,69 @@ VexBatchPrintPendingJob jobOf(std::size_t pages) {
     page.paper = {L"A1", 594, 841};
     job.pages.push_back(page);
   }
-  job.outputPath = L"/home/user/出图";
+  job.outputPath = foundation::wideFromUtf8Lossy(output);
   job.drawingPath = L"/home/user/plan.dwg";
   job.totalPageCount = pages;
   job.merged = false;
   job.active = true;
   return job;
+}
+
+// The file the job's page `i` takes, as the executor names it.
+std::string outputOf(const VexBatchPrintPendingJob& job, std::size_t i) {
+  return foundation::utf8FromWideLossy(job.outputPath + L"/" +
+                                       vexBatchApplyNameTemplate(job.nameTemplate, job.pages[i], i + 1) + L".pdf");
+}
+
+// A whole one-page PDF, as a page's output is.
+std::string onePagePdf(std::size_t page) {
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1684 2384] /Contents 4 0 R >>",
+      "<< /Length 0 >>\nstream\n\nendstream"};
+  std::string pdf = "%PDF-1.7\n% page " + std::to_string(page) + "\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t n = 0; n < objects.size(); ++n) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(n + 1) + " 0 obj\n" + objects[n] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::size_t offset : offsets) {
+    char line[24];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+// Puts page `i`'s PDF in place as the executor does: a work file, whose commit is recorded before it takes its
+// name; false (and no file) when the commit could not be recorded.
+bool commitPage(VexBatchPendingJobRecorder& recorder, const VexBatchPrintPendingJob& run, std::size_t i) {
+  const std::string path = outputOf(run, i);
+  const std::string work = path + ".work";
+  std::ofstream(work, std::ios::binary) << onePagePdf(i + 1);
+  struct stat file {};
+  EXPECT_EQ(::stat(work.c_str(), &file), 0) << work;
+  std::string error;
+  if (!recorder.committing(i, {foundation::wideFromUtf8Lossy(path), file.st_dev, file.st_ino}, error)) {
+    fs::remove(work);
+    return false;
+  }
+  fs::rename(work, path);
+  return true;
+}
+
+// Pages `from` to `to` (exclusive) plotted and recorded done.
+void plotPages(VexBatchPendingJobRecorder& recorder, const VexBatchPrintPendingJob& run, std::size_t from,
+               std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
+    ASSERT_TRUE(commitPage(recorder, run, i));
+    std::string error;
+    ASSERT_TRUE(recorder.pagesDone(i + 1, error)) << error;
+  }
 }
 
 class Journal : public ::testing::Test {
@@ -95,6 +156,12 @@ class Journal : public ::testing::Test {
   }
   static std::wstring said(std::size_t from) { return cad::commandLine().transcript().substr(from); }
 
+  // A job whose PDFs go into the test's own folder.
+  VexBatchPrintPendingJob jobWithOutputs(std::size_t pages) const {
+    fs::create_directories(folder_ / "out");
+    return jobOf(pages, folder_ / "out");
+  }
+
   TempFolder folder_{"quodl-journal"};
   std::optional<std::string> oldDataHome_;
 };
@@ -133,14 +200,14 @@ TEST_F(Journal, TheSnapshotWrittenFromPageTextsIsTheJobsJson) {
 // After every page the reader finds the job as it stands; the whole file is rewritten only once the pages left
 // have shrunk by a quarter, and the journal never holds more than that.
 TEST_F(Journal, ARunIsReadAsItStandsAfterEveryPageWhileTheFileIsRewrittenRarely) {
-  const VexBatchPrintPendingJob run = jobOf(60);
+  const VexBatchPrintPendingJob run = jobWithOutputs(60);
   VexBatchPendingJobRecorder recorder(run);
   std::string error;
   ASSERT_TRUE(recorder.save(run, "running", error)) << error;
   std::set<std::uint64_t> wholeWrites;
   for (std::size_t done = 1; done < run.pages.size(); ++done) {
     SCOPED_TRACE(done);
-    ASSERT_TRUE(recorder.pagesDone(done, error)) << error;
+    plotPages(recorder, run, done - 1, done);
     const std::optional<VexBatchPrintPendingJob> job = offered();
     ASSERT_TRUE(job);
     EXPECT_EQ(job->completedPageCount, done);
@@ -157,11 +224,8 @@ TEST_F(Journal, ARunIsReadAsItStandsAfterEveryPageWhileTheFileIsRewrittenRarely)
     EXPECT_EQ(written["pages"].size(), writtenLeft);
     EXPECT_EQ(written["state"], writtenDone == 0 ? "running" : "pending");
     wholeWrites.insert(writtenDone);
-    if (writtenDone == done) {
-      EXPECT_FALSE(fs::exists(journalPath()));  // a whole write takes in the journal
-    } else {
-      EXPECT_LE(fs::file_size(journalPath()), 200 * (done - writtenDone + 1));
-    }
+    // A whole write takes in the journal; then it holds a line for each output and page done since.
+    EXPECT_LE(fs::file_size(journalPath()), 64 + 600 * (done - writtenDone));
   }
   // Whole writes as the pages left shrink by a quarter (and at every page of the last four), not at every page.
   EXPECT_LE(wholeWrites.size(), 15u);
@@ -171,11 +235,11 @@ TEST_F(Journal, ARunIsReadAsItStandsAfterEveryPageWhileTheFileIsRewrittenRarely)
 // An output announced in the journal but not in place is plotted again; one naming another page than the next
 // is refused.
 TEST_F(Journal, AnOutputAnnouncedButNotInPlaceIsPlottedAgain) {
-  const VexBatchPrintPendingJob run = jobOf(30);
+  const VexBatchPrintPendingJob run = jobWithOutputs(30);
   VexBatchPendingJobRecorder recorder(run);
   std::string error;
   ASSERT_TRUE(recorder.save(run, "running", error)) << error;
-  ASSERT_TRUE(recorder.pagesDone(1, error)) << error;
+  plotPages(recorder, run, 0, 1);
   const std::string missing = folder_ / "002.pdf";
   ASSERT_TRUE(recorder.committing(1, {foundation::wideFromUtf8Lossy(missing), 1, 2}, error)) << error;
   EXPECT_TRUE(fs::exists(journalPath()));
@@ -188,128 +252,211 @@ TEST_F(Journal, AnOutputAnnouncedButNotInPlaceIsPlottedAgain) {
   ASSERT_TRUE(recorder.committing(5, {foundation::wideFromUtf8Lossy(missing), 1, 2}, error)) << error;
   const std::size_t before = cad::commandLine().transcript().size();
   EXPECT_FALSE(offered());
-  EXPECT_NE(said(before).find(L"its journal names a page the job does not have next (record 3)"), std::wstring::npos)
+  EXPECT_NE(said(before).find(L"its journal names a page the job does not have next (record 4)"), std::wstring::npos)
       << foundation::utf8FromWideLossy(said(before));
 }
 
+// A spoilt journal or snapshot: the job offered with `done` pages done, or refused with `refusal` in the reason.
 struct Spoilt {
   const char* what;
-  std::function<void(const std::string& journal)> spoil;
-  std::size_t done;        // the pages the offered job has done; ignored when refused
+  std::function<void(const std::string& journal, const std::string& snapshot)> spoil;
+  std::size_t done;
   const wchar_t* refusal;  // empty: the job is offered
 };
-
-// A journal of three pages done over a snapshot written whole at the start of a run of 40.
-void journalOfThreePages(const VexBatchPrintPendingJob& run) {
-  VexBatchPendingJobRecorder recorder(run);
-  std::string error;
-  ASSERT_TRUE(recorder.save(run, "running", error)) << error;
-  for (std::size_t done = 1; done <= 3; ++done) ASSERT_TRUE(recorder.pagesDone(done, error)) << error;
-}
 
 std::string withoutLastLine(const std::string& text) {
   const std::size_t end = text.rfind('\n', text.size() - 2);
   return text.substr(0, end + 1);
 }
 
-TEST_F(Journal, AJournalCutShortIsReadToItsLastWholeRecordAndADamagedOneIsRefused) {
-  const VexBatchPrintPendingJob run = jobOf(40);
-  const auto rewrite = [](const std::string& journal, const std::function<void(std::string&)>& change) {
-    std::string text = contentOf(journal);
-    change(text);
-    std::ofstream(journal, std::ios::binary | std::ios::trunc) << text;
-  };
+void rewrite(const std::string& file, const std::function<void(std::string&)>& change) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream read;
+  read << in.rdbuf();
+  std::string text = read.str();
+  in.close();
+  change(text);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Three pages of a run of 40 plotted over a snapshot written whole at its start, each page's PDF in place: the
+// journal holds the commit and the page done of each, records 1 to 6.
+TEST_F(Journal, AJournalThatDoesNotAccountForWhatIsOnDiskRefusesTheJobAndOneThatDoesIsBelieved) {
+  const VexBatchPrintPendingJob run = jobWithOutputs(40);
+  std::string stale;  // a journal of the same three pages, left from before a whole write of them
   const std::vector<Spoilt> cases = {
-      {"as written", [](const std::string&) {}, 3, L""},
-      {"its last record cut short",
-       [&](const std::string& j) { rewrite(j, [](std::string& t) { t.resize(t.size() - 9); }); }, 2, L""},
+      {"as written", [](const std::string&, const std::string&) {}, 3, L""},
+      {"its last record cut short",  // the commit before it still says page 3's file is in place
+       [](const std::string& j, const std::string&) { rewrite(j, [](std::string& t) { t.resize(t.size() - 9); }); },
+       3, L""},
       {"a record half written after the last",
-       [](const std::string& j) { append(j, "{\"completed\":4,\"done\":{\"na"); }, 3, L""},
-      {"only its first line",
-       [&](const std::string& j) { rewrite(j, [](std::string& t) { t.resize(t.find('\n') + 1); }); }, 0, L""},
-      {"its first line cut short", [&](const std::string& j) { rewrite(j, [](std::string& t) { t.resize(10); }); }, 0,
-       L""},
-      {"a journal of another snapshot",
-       [&](const std::string& j) {
-         rewrite(j, [](std::string& t) { t.replace(t.find("\"snapshot\":\"") + 12, 4, "0000"); });
+       [](const std::string& j, const std::string&) { append(j, "{\"completed\":4,\"done\":{\"na"); }, 3, L""},
+      {"the snapshot with a key repeated",
+       [](const std::string&, const std::string& s) {
+         rewrite(s, [](std::string& t) { t.insert(t.find("\n  \"merged\""), "\n  \"merged\": true,"); });
        },
-       0, L""},
-      {"a damaged record",
-       [&](const std::string& j) { rewrite(j, [](std::string& t) { t = withoutLastLine(t) + "{\"done\":\n"; }); }, 0,
-       L"its journal is damaged (record 3)"},
-      {"a record of zeros", [](const std::string& j) { append(j, std::string(12, '\0') + "\n"); }, 0,
-       L"its journal is damaged (record 4)"},
-      {"a record of an unknown kind", [](const std::string& j) { append(j, "{\"skipped\":4}\n"); }, 0,
-       L"its journal is damaged (record 4)"},
-      {"a page skipped",
-       [&](const std::string& j) {
+       3, L""},
+      {"the snapshot with a key's case changed",
+       [](const std::string&, const std::string& s) {
+         rewrite(s, [](std::string& t) { t.replace(t.find("\"savedAt\""), 9, "\"SavedAt\""); });
+       },
+       3, L""},
+      {"a journal left from before the snapshot's last whole write",
+       [&stale](const std::string& j, const std::string&) {
+         VexBatchPrintPendingJob job;
+         ASSERT_TRUE(vexBatchLoadPendingJobSnapshot(job));
+         ASSERT_TRUE(vexBatchWritePendingJobSnapshot(job, "resuming"));
+         std::ofstream(j, std::ios::binary | std::ios::trunc) << stale;
+       },
+       3, L""},
+      // Pages plotted since the snapshot, their files there, with no record of them.
+      {"the journal gone", [](const std::string& j, const std::string&) { fs::remove(j); }, 0, L"was written since they were"},
+      {"the journal emptied", [](const std::string& j, const std::string&) { std::ofstream(j, std::ios::trunc); }, 0,
+       L"was written since they were"},
+      {"its first line cut short",
+       [](const std::string& j, const std::string&) { rewrite(j, [](std::string& t) { t.resize(10); }); }, 0,
+       L"was written since they were"},
+      {"only its first line",
+       [](const std::string& j, const std::string&) { rewrite(j, [](std::string& t) { t.resize(t.find('\n') + 1); }); },
+       0, L"was written since they were"},
+      {"whole lines cut off its end",
+       [](const std::string& j, const std::string&) { rewrite(j, [](std::string& t) { t = withoutLastLine(withoutLastLine(t)); }); },
+       0, L"page 3, which the records call still to plot, was written since they were"},
+      {"a journal of another snapshot (one digit changed)",
+       [](const std::string& j, const std::string&) {
          rewrite(j, [](std::string& t) {
-           const std::size_t second = t.find('\n', t.find('\n') + 1) + 1;
+           char& digit = t[t.find("\"snapshot\":\"") + 12];
+           digit = digit == '0' ? '1' : '0';
+         });
+       },
+       0, L"its journal continues another snapshot, with 1 pages done where the snapshot has 0"},
+      // A page is done only with the very file recorded for it in place.
+      {"a page's file removed",
+       [&run](const std::string&, const std::string&) { fs::remove(outputOf(run, 1)); }, 0,
+       L"the PDF recorded for page 2 is not there (record 4): \""},
+      {"a page's file replaced",
+       [&run, this](const std::string&, const std::string&) {
+         std::ofstream(folder_ / "out/another") << "another";
+         fs::rename(folder_ / "out/another", outputOf(run, 1));
+       },
+       0, L"the PDF recorded for page 2 is not there (record 4): \""},
+      {"a made-up line for the next page",
+       [&run](const std::string& j, const std::string&) {
+         append(j, *vexBatchPendingPageDoneRecord(run.pages[3], 4,
+                                                  {foundation::wideFromUtf8Lossy(outputOf(run, 3)), 1, 2}) + "\n");
+       },
+       0, L"the PDF recorded for page 4 is not there (record 7): \""},
+      {"a made-up line naming the last page's file",
+       [](const std::string& j, const std::string&) {
+         rewrite(j, [](std::string& t) {
+           std::string last = t.substr(t.rfind('\n', t.size() - 2) + 1);
+           last.replace(last.find("模型图框 3"), 14, "模型图框 4");
+           last.replace(last.find("\"outputIndex\":3"), 15, "\"outputIndex\":4");
+           last.replace(last.find("\"completed\":3"), 13, "\"completed\":4");
+           t += last;
+         });
+       },
+       0, L"its journal names one file for two pages (record 7)"},
+      {"a damaged record",
+       [](const std::string& j, const std::string&) { rewrite(j, [](std::string& t) { t = withoutLastLine(t) + "{\"done\":\n"; }); },
+       0, L"its journal is damaged (record 6)"},
+      {"a record of zeros", [](const std::string& j, const std::string&) { append(j, std::string(12, '\0') + "\n"); }, 0,
+       L"its journal is damaged (record 7)"},
+      {"a record of an unknown kind", [](const std::string& j, const std::string&) { append(j, "{\"skipped\":4}\n"); },
+       0, L"its journal is damaged (record 7)"},
+      {"a page skipped",
+       [](const std::string& j, const std::string&) {
+         rewrite(j, [](std::string& t) {
+           const std::size_t second = t.find('\n', t.find('\n') + 1) + 1;  // page 1 done
            t.erase(second, t.find('\n', second) + 1 - second);
          });
        },
        0, L"its journal names a page the job does not have next (record 2)"},
       {"a page done twice",
-       [&](const std::string& j) {
+       [](const std::string& j, const std::string&) {
          rewrite(j, [](std::string& t) { t += t.substr(t.rfind('\n', t.size() - 2) + 1); });
        },
-       0, L"its journal names a page the job does not have next (record 4)"},
+       0, L"its journal names a page the job does not have next (record 7)"},
       {"a count that does not follow",
-       [&](const std::string& j) {
+       [](const std::string& j, const std::string&) {
          rewrite(j, [](std::string& t) { t.replace(t.rfind("\"completed\":3"), 13, "\"completed\":9"); });
        },
-       0, L"its journal names a page the job does not have next (record 3)"},
+       0, L"its journal names a page the job does not have next (record 6)"},
       {"a page of another job",
-       [&](const std::string& j) {
-         rewrite(j, [](std::string& t) { t.replace(t.rfind("模型图框 3"), 14, "模型图框 X"); });
+       [](const std::string& j, const std::string&) {
+         rewrite(j, [](std::string& t) { t.replace(t.find("模型图框 3", t.rfind('\n', t.size() - 2)), 14, "模型图框 X"); });
        },
-       0, L"its journal names a page the job does not have next (record 3)"},
+       0, L"its journal names a page the job does not have next (record 6)"},
       {"a damaged first line",
-       [&](const std::string& j) { rewrite(j, [](std::string& t) { t = "{" + t.substr(t.find('\n')); }); }, 0,
-       L"its journal's first line is damaged"},
+       [](const std::string& j, const std::string&) { rewrite(j, [](std::string& t) { t = "{" + t.substr(t.find('\n')); }); },
+       0, L"its journal's first line is damaged"},
   };
   for (const Spoilt& c : cases) {
     SCOPED_TRACE(c.what);
-    journalOfThreePages(run);
-    c.spoil(journalPath());
+    fs::remove_all(folder_ / "out");
+    fs::create_directories(folder_ / "out");
+    {
+      VexBatchPendingJobRecorder recorder(run);
+      std::string error;
+      ASSERT_TRUE(recorder.save(run, "running", error)) << error;
+      plotPages(recorder, run, 0, 3);
+    }
+    stale = contentOf(journalPath());
+    c.spoil(journalPath(), snapshotPath());
     const std::string snapshotText = contentOf(snapshotPath());
+    const bool hadJournal = fs::exists(journalPath());
     const std::string journalText = contentOf(journalPath());
     const std::size_t before = cad::commandLine().transcript().size();
-    const std::optional<VexBatchPrintPendingJob> job = offered();
+    std::wstring refusal;
+    VexBatchPrintPendingJob job;
+    const bool offered = vexBatchLoadPendingJobSnapshot(job, &refusal);
     if (std::wstring(c.refusal).empty()) {
-      ASSERT_TRUE(job);
-      EXPECT_EQ(job->completedPageCount, c.done);
-      ASSERT_EQ(job->pages.size(), 40 - c.done);
-      EXPECT_EQ(job->pages.front().outputIndex, c.done + 1);
-      EXPECT_EQ(said(before), L"");
+      ASSERT_TRUE(offered) << foundation::utf8FromWideLossy(said(before));
+      EXPECT_EQ(job.completedPageCount, c.done);
+      ASSERT_EQ(job.pages.size(), 40 - c.done);
+      EXPECT_EQ(job.pages.front().outputIndex, c.done + 1);
+      EXPECT_EQ(refusal, L"");
+      fs::remove_all(folder());
       continue;
     }
-    // Refused as a damaged snapshot is: both moved aside, never removed, and said once with the reason.
-    EXPECT_FALSE(job);
+    // Refused as a damaged snapshot is: moved aside with its journal, never removed, and said once with the
+    // reason, on the command line and to the caller.
+    EXPECT_FALSE(offered);
     EXPECT_FALSE(fs::exists(snapshotPath()));
     EXPECT_FALSE(fs::exists(journalPath()));
     const std::vector<std::string> names = namesIn(folder());
-    ASSERT_EQ(names.size(), 2u);
-    EXPECT_TRUE(names[0].starts_with("pending-job-refused-") && names[0].ends_with(".journal")) << names[0];
-    EXPECT_EQ(names[1], names[0].substr(0, names[0].size() - 8) + ".json");
-    EXPECT_EQ(contentOf(folder() + "/" + names[1]), snapshotText);
-    EXPECT_EQ(contentOf(folder() + "/" + names[0]), journalText);
+    ASSERT_EQ(names.size(), hadJournal ? 2u : 1u);
+    const std::string aside = names.back();
+    EXPECT_TRUE(aside.starts_with("pending-job-refused-") && aside.ends_with(".json")) << aside;
+    EXPECT_EQ(contentOf(folder() + "/" + aside), snapshotText);
+    if (hadJournal) {
+      EXPECT_EQ(names[0], aside.substr(0, aside.size() - 5) + ".journal");
+      EXPECT_EQ(contentOf(folder() + "/" + names[0]), journalText);
+    }
     const std::wstring message = said(before);
-    EXPECT_NE(message.find(std::wstring(L"cannot be resumed: ") + c.refusal + L"; it was moved to \"" +
-                           foundation::wideFromUtf8Lossy(folder() + "/" + names[1]) + L"\", its journal to \"" +
-                           foundation::wideFromUtf8Lossy(folder() + "/" + names[0]) + L"\"."),
-              std::wstring::npos)
-        << foundation::utf8FromWideLossy(message);
-    EXPECT_FALSE(offered());
+    EXPECT_NE(message.find(L"cannot be resumed: "), std::wstring::npos);
+    EXPECT_NE(message.find(c.refusal), std::wstring::npos) << foundation::utf8FromWideLossy(message);
+    EXPECT_NE(message.find(L"it was moved to \"" + foundation::wideFromUtf8Lossy(folder() + "/" + aside) + L"\""),
+              std::wstring::npos);
+    EXPECT_NE(refusal.find(c.refusal), std::wstring::npos) << foundation::utf8FromWideLossy(refusal);
+    EXPECT_FALSE(vexBatchLoadPendingJobSnapshot(job));
     EXPECT_EQ(said(before), message);  // nothing is refused twice
-    for (const std::string& name : names) fs::remove(folder() + "/" + name);
+    fs::remove_all(folder());
   }
 }
 
 // What is not a journal in the journal's place refuses the job as a snapshot in the same case would be refused;
 // nothing in it is touched.
+// A journal of three pages done over a snapshot written whole at the start of a run of 40.
+void journalOfThreePages(const VexBatchPrintPendingJob& run) {
+  VexBatchPendingJobRecorder recorder(run);
+  std::string error;
+  ASSERT_TRUE(recorder.save(run, "running", error)) << error;
+  plotPages(recorder, run, 0, 3);
+}
+
 TEST_F(Journal, WhatIsNotTheUsersFileInTheJournalsPlaceIsMovedAsideWithTheSnapshot) {
-  const VexBatchPrintPendingJob run = jobOf(40);
+  const VexBatchPrintPendingJob run = jobWithOutputs(40);
   const std::string precious = folder_ / "precious.txt";
   std::ofstream(precious) << "the user's";
   const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> kinds = {
@@ -351,7 +498,7 @@ TEST_F(Journal, WhatIsNotTheUsersFileInTheJournalsPlaceIsMovedAsideWithTheSnapsh
 // A journal is never left without its snapshot: removing the job takes both, a whole write takes in the journal,
 // and one left by a host that died between the two removals goes at the next read.
 TEST_F(Journal, AJournalGoesWithItsSnapshot) {
-  const VexBatchPrintPendingJob run = jobOf(40);
+  const VexBatchPrintPendingJob run = jobWithOutputs(40);
   journalOfThreePages(run);
   vexBatchRemovePendingJobSnapshot();
   EXPECT_FALSE(fs::exists(snapshotPath()));
@@ -360,7 +507,8 @@ TEST_F(Journal, AJournalGoesWithItsSnapshot) {
   journalOfThreePages(run);
   VexBatchPrintPendingJob staged = *offered();
   ASSERT_TRUE(vexBatchWritePendingJobSnapshot(staged, "resuming"));
-  EXPECT_FALSE(fs::exists(journalPath()));
+  const std::string started = contentOf(journalPath());
+  EXPECT_EQ(std::count(started.begin(), started.end(), '\n'), 1);  // only its first line
   EXPECT_EQ(offered()->completedPageCount, 3u);
 
   journalOfThreePages(run);
@@ -369,39 +517,36 @@ TEST_F(Journal, AJournalGoesWithItsSnapshot) {
   EXPECT_TRUE(namesIn(folder()).empty());
 }
 
-// A disk that fills while the job runs: a record that cannot be written whole is taken back and later pages are
-// not journalled over the gap, so the job offered is always one the run passed through; once there is room
-// again the snapshot catches up.
-TEST_F(Journal, AFullDiskNeverLeavesAJournalThatSkipsAPage) {
+// A data folder with room for the snapshot once but not for a whole rewrite: the journal goes on over the
+// snapshot on disk, so the job offered counts every page done; once not even a line fits, the recorder says so
+// (the job stops) and what is on disk still never counts a page that is not done.
+TEST_F(Journal, AFullDataFolderKeepsJournalingOverTheSnapshotOnDisk) {
   SmallVolume volume(folder_ / "support", 1024 * 1024);
   SKIP_UNLESS_MOUNTED(volume);
-  const VexBatchPrintPendingJob run = jobOf(1000);
-  VexBatchPendingJobRecorder recorder(run);
+  const VexBatchPrintPendingJob run = jobWithOutputs(1000);
   std::string error;
-  ASSERT_TRUE(recorder.save(run, "running", error)) << error;
-  ASSERT_TRUE(recorder.pagesDone(1, error)) << error;
+  ASSERT_TRUE(vexBatchWritePendingJobSnapshot(run, "pending", &error)) << error;  // as the panel stages it
+  ASSERT_GT(fs::file_size(snapshotPath()), 256u * 1024);
+  ASSERT_TRUE(volume.fillLeaving(48 * 1024));
+
+  VexBatchPendingJobRecorder recorder(run);
+  EXPECT_TRUE(recorder.save(run, "running", error)) << error;
+  plotPages(recorder, run, 0, 20);
+  ASSERT_EQ(offered()->completedPageCount, 20u);
+  EXPECT_EQ(offered()->pages.front().outputIndex, 21u);
+
   ASSERT_TRUE(volume.fillLeaving(0));
-
-  std::size_t done = 1;
-  std::size_t failedAt = 0;
-  for (done = 2; done < 100 && failedAt == 0; ++done) {
-    if (!recorder.pagesDone(done, error)) failedAt = done;
+  std::size_t recorded = 20;
+  for (std::size_t i = 20; i < 400; ++i) {
+    if (!commitPage(recorder, run, i) || !recorder.pagesDone(i + 1, error)) break;
+    recorded = i + 1;
   }
-  ASSERT_NE(failedAt, 0u) << "the journal's page never filled";
-  EXPECT_NE(error.find(foundation::errorText(ENOSPC)), std::string::npos) << error;
-  const std::string journal = contentOf(journalPath());
-  EXPECT_TRUE(journal.ends_with("}\n"));
-  ASSERT_TRUE(offered());
-  EXPECT_EQ(offered()->completedPageCount, failedAt - 1);
-
-  // Still full: nothing more is recorded, and what is there still reads as before.
-  EXPECT_FALSE(recorder.pagesDone(failedAt + 1, error));
-  EXPECT_EQ(contentOf(journalPath()), journal);
-  EXPECT_EQ(offered()->completedPageCount, failedAt - 1);
-
-  fs::remove(folder_ / ("support/filler-" + std::to_string(::getpid())));
-  ASSERT_TRUE(recorder.pagesDone(failedAt + 2, error)) << error;
-  EXPECT_EQ(offered()->completedPageCount, failedAt + 2);
+  ASSERT_LT(recorded, 400u) << "the data folder never filled";
+  const std::optional<VexBatchPrintPendingJob> job = offered();
+  ASSERT_TRUE(job);
+  EXPECT_GE(job->completedPageCount, recorded);
+  // The page whose line did not fit is done when its file took its name.
+  EXPECT_LE(job->completedPageCount, recorded + 1);
 }
 
 }  // namespace

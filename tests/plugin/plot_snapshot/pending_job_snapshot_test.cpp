@@ -139,6 +139,7 @@ class Snapshot : public ::testing::Test {
     EXPECT_TRUE(vexBatchWritePendingJobSnapshot(stagedJob(), "failed"));
     Json json = jsonAt(current());
     fs::remove(current());
+    fs::remove(vexBatchPendingJobJournalPath());
     return json;
   }
   static std::vector<std::string> namesIn(const std::string& folder) {
@@ -211,7 +212,7 @@ TEST_F(Snapshot, TheFileHoldsTheJobSortedAndComesBackWhole) {
 
   ASSERT_TRUE(vexBatchWritePendingJobSnapshot(stagedJob()));
   EXPECT_EQ(jsonAt(current())["state"], "pending");
-  EXPECT_EQ(namesIn(fs::path(current()).parent_path()), std::vector<std::string>{"pending-job.json"});
+  EXPECT_EQ(namesIn(fs::path(current()).parent_path()), (std::vector<std::string>{"pending-job.journal", "pending-job.json"}));
 }
 
 // The reason a job cannot be finished goes with it, so that after a restart the user is asked before a run.
@@ -249,7 +250,7 @@ TEST_F(Snapshot, AJobThatCannotBeResumedIsNotWrittenAndTheOldSnapshotStays) {
     EXPECT_FALSE(vexBatchWritePendingJobSnapshot(*job, "running"));
   }
   EXPECT_EQ(contentOf(current()), before);
-  EXPECT_EQ(namesIn(fs::path(current()).parent_path()), std::vector<std::string>{"pending-job.json"});
+  EXPECT_EQ(namesIn(fs::path(current()).parent_path()), (std::vector<std::string>{"pending-job.journal", "pending-job.json"}));
 }
 
 TEST_F(Snapshot, AFailedWriteLeavesTheEarlierSnapshotWholeAndNoWorkFile) {
@@ -259,7 +260,7 @@ TEST_F(Snapshot, AFailedWriteLeavesTheEarlierSnapshotWholeAndNoWorkFile) {
     foundation::failNextFileOperation(operation, ENOSPC);
     EXPECT_FALSE(vexBatchWritePendingJobSnapshot(stagedJob(), "failed"));
     EXPECT_EQ(contentOf(current()), before);
-    EXPECT_EQ(namesIn(fs::path(current()).parent_path()), std::vector<std::string>{"pending-job.json"});
+    EXPECT_EQ(namesIn(fs::path(current()).parent_path()), (std::vector<std::string>{"pending-job.journal", "pending-job.json"}));
   }
   // A file where the snapshot's folder belongs.
   fs::remove_all(folder_ / "support");
@@ -279,7 +280,7 @@ TEST_F(Snapshot, AFullDiskKeepsTheEarlierSnapshotAndSaysWhy) {
   EXPECT_FALSE(vexBatchWritePendingJobSnapshot(stagedJob(), "running", &error));
   EXPECT_NE(error.find(foundation::errorText(ENOSPC)), std::string::npos) << error;
   EXPECT_EQ(contentOf(current()), earlier);
-  EXPECT_EQ(namesIn(fs::path(current()).parent_path()), std::vector<std::string>{"pending-job.json"});
+  EXPECT_EQ(namesIn(fs::path(current()).parent_path()), (std::vector<std::string>{"pending-job.journal", "pending-job.json"}));
 }
 
 TEST_F(Snapshot, TheReaderFollowsTheRulesOfTheFile) {

@@ -307,11 +307,12 @@ TEST_F(QueueRunTest, AStopKeepsWhatVerifiedAndLeavesTheRestNotRun) {
     std::vector<std::string> written;
   };
   const Case cases[] = {
-      // The progress window's cancel ends the plot of the sheet in hand, which leaves nothing under its name.
+      // The progress window's cancel stops after the sheet in hand, as it promises: that sheet is finished and
+      // kept.
       {"cancelled in the progress window",
        [this] { cancelOnPage(2); },
-       "已输出 1 / 5 页；用户取消了批量打印；任务已保留，可再次执行",
-       {"0001.pdf"}},
+       "已输出 2 / 5 页；用户取消了批量打印；任务已保留，可再次执行",
+       {"0001.pdf", "0002.pdf"}},
       // The panel's stop lets the sheet in hand finish and stops before the next.
       {"stopped from the panel",
        [this, &panel] { onPage(2, [&panel] { panel.cancel(); }); },
