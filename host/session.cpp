@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <clocale>
@@ -82,7 +83,8 @@ std::optional<std::wstring> ask(const std::wstring& prompt) {
 
 }  // namespace
 
-Session::Session(const Options& options, LineSource& input) : options_(options), input_(input) {}
+Session::Session(const Options& options, LineSource& input)
+    : options_(options), input_(input), atTerminal_(!input.isFile() && isatty(STDIN_FILENO) == 1) {}
 
 void Session::start() {
   foundation::MainQueue::main().setMainThread();
@@ -132,7 +134,10 @@ void Session::start() {
   installDrawingWindows();
   for (const std::string& drawing : options_.drawings) {
     const cad::DocManager::OpenResult opened = cad::docManager().open(drawing, options_.readOnly);
-    if (opened.document == nullptr) say(opened.error);
+    if (opened.document == nullptr) {
+      say(opened.error);
+      drawingRefused_ = true;
+    }
   }
   runMainQueue();
 }
@@ -266,7 +271,8 @@ void Session::runLine(const std::string& line) {
     if (!reply.empty()) say(reply);
   } else {
     const CommandRunning running(commandRunning_);
-    cad::commandLoop().type(foundation::wideFromUtf8Lossy(line) + L"\n", true);
+    // A person at a terminal sees the line as typed after the prompt; a script's line is shown after it.
+    cad::commandLoop().type(foundation::wideFromUtf8Lossy(line) + L"\n", !atTerminal_);
   }
   const CommandRunning running(commandRunning_);
   runMainQueue();
@@ -276,6 +282,7 @@ int Session::run() {
   start();
   // An interrupting signal ends the session as QUIT would, once the line at hand is done.
   while (!quit_ && cad::interruptionSignal() == 0) {
+    if (atTerminal_) cad::commandLine().print(L"\nCommand: ");
     std::optional<std::string> line = input_.next();
     if (!line || cad::interruptionSignal() != 0) break;  // the end of the script is QUIT
     runLine(*line);
@@ -290,7 +297,7 @@ int Session::run() {
   cad::editorInput().provider = nullptr;
   toolkit::Application::shared().setPumpObserver(nullptr);
   toolkit::setBeepObserver(nullptr);
-  return 0;
+  return drawingRefused_ ? 1 : 0;
 }
 
 }  // namespace cadhost

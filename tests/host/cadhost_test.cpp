@@ -211,3 +211,32 @@ TEST_F(CadhostTest, ArgumentsHelpAndBadUse) {
 }
 
 }  // namespace
+
+namespace {
+
+// A script learns from the exit status whether the drawings it named were opened; the session runs either way.
+TEST_F(CadhostTest, ADrawingOnTheCommandLineThatCannotBeOpenedEndsWithStatusOne) {
+  const struct {
+    const char* what;
+    std::vector<std::string> drawings;
+    int status;
+  } cases[] = {
+      {"opened", {drawing_}, 0},
+      {"missing", {folder_ + "/missing.dxf"}, 1},
+      {"one of two missing", {drawing_, folder_ + "/missing.dxf"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> arguments = {"--no-autoload"};
+    arguments.insert(arguments.end(), c.drawings.begin(), c.drawings.end());
+    const CadhostRun run = cadhost(arguments, "QUIT\n");
+    EXPECT_EQ(run.exitStatus, c.status) << run.output << run.errors;
+    EXPECT_NE(run.output.find("Command: QUIT"), std::string::npos) << "the session ran\n" << run.output;
+  }
+  // A drawing the user fails to OPEN at the prompt is the user's to see; it leaves the status alone.
+  const CadhostRun typed = cadhost({"--no-autoload", drawing_}, "OPEN\n" + folder_ + "/missing.dxf\nQUIT\n");
+  EXPECT_EQ(typed.exitStatus, 0) << typed.output;
+  EXPECT_NE(typed.output.find("Cannot open"), std::string::npos) << typed.output;
+}
+
+}  // namespace
