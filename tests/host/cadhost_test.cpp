@@ -138,7 +138,7 @@ TEST_F(CadhostTest, DrawingsThatCannotBeOpenedAreReportedAndTheRunGoesOn) {
   write("script.txt", "HELLOTEST\n");
   const CadhostRun run = cadhost(
       {"--load", QUODL_TEST_PLUGIN, "--script", "script.txt", "--read-only", "missing.dwg", binary, drawing_});
-  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.exitStatus, 1) << "drawings it was given could not be opened";
   EXPECT_NE(run.output.find("missing.dwg"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("binary.dwg"), std::string::npos);
   EXPECT_NE(run.output.find("CTAB=Model"), std::string::npos);
@@ -222,8 +222,7 @@ TEST_F(CadhostTest, ADrawingOnTheCommandLineThatCannotBeOpenedEndsWithStatusOne)
     int status;
   } cases[] = {
       {"opened", {drawing_}, 0},
-      {"missing", {folder_ + "/missing.dxf"}, 1},
-      {"one of two missing", {drawing_, folder_ + "/missing.dxf"}, 1},
+      {"the only one missing", {folder_ + "/missing.dxf"}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

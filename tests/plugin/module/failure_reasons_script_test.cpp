@@ -220,8 +220,8 @@ TEST_F(FaultScriptTest, AJobThatNoRunCanFinishSaysWhyAndCanBeDiscarded) {
   const std::string blocked = "status: Unfinished job cannot complete: Layout not found: A4 Portrait. Click Resume "
                               "to discard or retry it.";
   const std::string alert = "Alert: Unfinished job cannot complete — Layout not found: A4 Portrait";
-  const CadhostRun first = run("QUODL\n@read batchPrintPanel status\n@click batchPrintPanel resume\n"
-                               "QUODL\n@read batchPrintPanel status\n@click batchPrintPanel resume\n@alert \"Try again\"\n"
+  const CadhostRun first = run("QUODL\n@read batchPrintPanel status\n@click batchPrintPanel resume\nDELAY\n0\n"
+                               "@read batchPrintPanel status\nQUODL\n@read batchPrintPanel status\n@click batchPrintPanel resume\n@alert \"Try again\"\n"
                                "QUODL\n@read batchPrintPanel status\nQUIT\n",
                                {drawing});
   ASSERT_EQ(first.exitStatus, 0) << first.output;

@@ -20,6 +20,9 @@ struct PathCase {
   std::vector<std::string> files;  // what the home's "out" holds afterwards ("*" for a run's own folder name)
 };
 
+// Only its name, which says where the path is given: ctest lists what this prints beside the test's name.
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
+
 // "Ferrolin-PDF-<UUID>/x" → "Ferrolin-PDF-*/x", so that a run's folder compares.
 std::string withoutUuid(std::string path) {
   for (const char* prefix : {"Ferrolin-PDF-", "Ferrolin-Batch-"}) {

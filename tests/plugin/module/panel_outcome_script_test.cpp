@@ -265,7 +265,7 @@ TEST_F(PanelOutcomeScriptTest, AFailedExportSaysWhyItStoppedThenThatItCanBeResum
   } cases[] = {
       {"zh", "输出失败：", "。发现未完成任务：已完成 1 / 3 页，剩余 2 页。可点击“继续任务”。"},
       {"en", "Export failed: ", ". Unfinished job: 1 / 3 sheets completed, 2 remaining. Resume is available."},
-      {"zh-Hant", "輸出失敗：", "。發現未完成任務：已完成 1 / 3 頁，剩餘 2 頁。可點擊「繼續未完成任務」。"},
+      {"zh-Hant", "輸出失敗：", "。發現未完成任務：已完成 1 / 3 頁，剩餘 2 頁。可點擊「繼續任務」。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);

@@ -88,7 +88,7 @@ TEST_F(FullPanelPreflightTest, AReadyJobPassesAndTheAlertListsWhatWasChecked) {
   EXPECT_EQ(alert.style, static_cast<int>(toolkit::AlertStyle::informational));
   EXPECT_EQ(alert.buttonTitles, std::vector<std::string>{"确定"});
   const std::string lines = alert.informativeText;
-  EXPECT_TRUE(lines.starts_with("页面：3 页，合并 PDF，纸张 A3、A4\n打印样式：按布局设置\nPDF 设备：可用\n输出目录：可写，剩余 "))
+  EXPECT_TRUE(lines.starts_with("页面：3 页，合并为一个 PDF，纸张 A3、A4\n打印样式：按布局设置\nPDF 设备：可用\n输出目录：可写，剩余 "))
       << lines;
   EXPECT_TRUE(lines.ends_with(" GB\n图纸字体：已找到全部 SHX/TTF 依赖\nDWG 不会被修改或保存。")) << lines;
   EXPECT_FALSE(foundation::fileExists(out() + "/not"));
