@@ -201,6 +201,10 @@ void vexBatchLiteShutdown() {
   gBatchLitePanel.reset();
 }
 
+std::string vexBatchLiteNoDrawingText() {
+  return QDLL("打开图纸后即可输出。", "Open a drawing to export its sheets.", "開啟圖紙後即可輸出。");
+}
+
 void vexBatchLiteSetStatus(const std::string& text) {
   if (gBatchLitePanel) gBatchLitePanel->status()->setStringValue(text);
 }
