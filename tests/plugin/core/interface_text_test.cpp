@@ -23,6 +23,7 @@ TEST(CountedText, OnlyACountOfOneMakesItsNounSingular) {
       {"11 sheets, 21 pages, 0.1 pages, 2,1 pages, A1 sheets", "11 sheets, 21 pages, 0.1 pages, 2,1 pages, A1 sheets"},
       {"1 sheetsets, 1 pagesize", "1 sheetsets, 1 pagesize"},
       {"(1 issues)", "(1 issue)"},
+      {"1 Layouts, 1 selected; 1 shown", "1 Layout, 1 selected; 1 shown"},
       {"1 sheets", "1 sheet"},
       {"", ""},
   };
