@@ -94,8 +94,10 @@ void Session::start() {
   cad::commandLine().setTranscriptLimit(1u << 16);
   // No test reads the plot services' log here; kept, it would grow with every page plotted.
   cad::setPlotCallsLogged(false);
-  cad::commandLine().setEcho([](const std::wstring& text) {
-    const std::string utf8 = foundation::utf8FromWideLossy(text);
+  cad::commandLine().setEcho([this](const std::wstring& text) {
+    std::string utf8 = foundation::utf8FromWideLossy(text);
+    // The person's Enter has begun the line already: the text's own line break would leave a blank line.
+    if (std::exchange(typedLineEnded_, false) && !utf8.empty() && utf8.front() == '\n') utf8.erase(0, 1);
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fflush(stdout);
   });
@@ -203,6 +205,7 @@ void Session::unloadAll() {
 std::optional<std::wstring> Session::nextAnswer() {
   for (;;) {
     std::optional<std::string> line = input_.next();
+    typedLineEnded_ = atTerminal_;
     if (!line) return std::nullopt;
     if (isWindowLine(*line)) {
       const std::string reply = cad::windowCommands().run(*line);
@@ -284,6 +287,7 @@ int Session::run() {
   while (!quit_ && cad::interruptionSignal() == 0) {
     if (atTerminal_) cad::commandLine().print(L"\nCommand: ");
     std::optional<std::string> line = input_.next();
+    typedLineEnded_ = atTerminal_;
     if (!line || cad::interruptionSignal() != 0) break;  // the end of the script is QUIT
     runLine(*line);
   }

@@ -34,6 +34,8 @@ class Session {
   bool drawingRefused_ = false;
   // The lines come from a person at a terminal, who is shown the prompt before typing.
   const bool atTerminal_;
+  // At a terminal, the person has just ended a line with Enter, so the next output starts on a line of its own.
+  bool typedLineEnded_ = false;
 };
 
 }  // namespace cadhost
