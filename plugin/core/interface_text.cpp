@@ -14,8 +14,8 @@ InterfaceText& installedText() {
 bool isWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
 // The counted nouns of the plug-in's own texts, in their English plural.
-constexpr std::array<std::string_view, 11> kCountedNouns = {"sheets", "pages", "DWGs",     "issues",  "warnings", "areas",
-                                                           "PDFs",   "files", "drawings", "Layouts", "Frames"};
+constexpr std::array<std::string_view, 11> kCountedNouns = {
+    "sheets", "pages", "DWGs", "issues", "warnings", "areas", "PDFs", "files", "drawings", "Layouts", "Frames"};
 
 }  // namespace
 

@@ -77,9 +77,9 @@ TEST(CadhostAtATerminal, ThePromptShowsBeforeEachLineIsTyped) {
   // The first prompt comes before anything is typed; a typed line shows once, as the terminal echoes it.
   EXPECT_EQ(run.output.find("Command: "), run.output.find("Command: NOSUCH")) << run.output;
   EXPECT_NE(run.output.find("Unknown command \"NOSUCH\"."), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find("NOSUCH", run.output.find("NOSUCH") + 1),
-            run.output.find("NOSUCH\"."))
-      << "the line is not shown twice\n" << run.output;
+  EXPECT_EQ(run.output.find("NOSUCH", run.output.find("NOSUCH") + 1), run.output.find("NOSUCH\"."))
+      << "the line is not shown twice\n"
+      << run.output;
   // The answer follows on the next line, as after Enter on the host's command line: no blank line between.
   EXPECT_NE(run.output.find("Command: NOSUCH\r\nUnknown command"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Command: QUIT"), std::string::npos) << run.output;

@@ -129,10 +129,11 @@ TEST_F(WindowTextsScriptTest, TheCompactPanelSaysWhyItCannotExportAndWhereItsPdf
     SCOPED_TRACE(kLanguages[i].code);
     writeDefaults(kLanguages[i].code);
     const std::string name = kLanguages[i].name;
-    const CadhostRun none = run("DUZOZAREDLITEEXEC\nDUZOZAREDLITE\n@click batchPrintLite output\n"
-                                "@read batchPrintLite status\n@render batchPrintLite \"" +
-                                    png("compact-no-drawing-" + name) + "\"\nQUIT\n",
-                                {});
+    const CadhostRun none =
+        run("DUZOZAREDLITEEXEC\nDUZOZAREDLITE\n@click batchPrintLite output\n"
+            "@read batchPrintLite status\n@render batchPrintLite \"" +
+                png("compact-no-drawing-" + name) + "\"\nQUIT\n",
+            {});
     expectEveryLineWorked(none);
     EXPECT_TRUE(has(none, "DUZOZAREDLITEEXEC=FAIL error=No drawing is open\n")) << none.output;
     EXPECT_FALSE(has(none, "Plot style")) << none.output;
@@ -142,7 +143,8 @@ TEST_F(WindowTextsScriptTest, TheCompactPanelSaysWhyItCannotExportAndWhereItsPdf
     ASSERT_TRUE(foundation::createDirectory(out, true));
     const CadhostRun done = run("CTAB\nA3 Block\nDUZOZAREDLITE\n@file \"" + out +
                                     "\"\n@click batchPrintLite output\nDELAY\n0\n@read batchPrintLite status\n"
-                                    "@render batchPrintLite \"" + png("compact-done-" + name) + "\"\nQUIT\n",
+                                    "@render batchPrintLite \"" +
+                                    png("compact-done-" + name) + "\"\nQUIT\n",
                                 {kLayouts});
     expectEveryLineWorked(done);
     const std::vector<std::string> written = folderEntries(out);
