@@ -171,7 +171,8 @@ std::string choose(const std::string& arguments) {
   const std::string reply = chooseFromMenu(*f.view, w[1], w[2]);
   const std::vector<toolkit::MenuRecord>& menus = toolkit::ModalResponder::shared().menus();
   if (!startsWith(reply, "The menu of") || menus.size() <= shown) return reply;
-  return reply + " Its items: " + quotedList(menus[shown].itemTitles) + ".";
+  const toolkit::MenuRecord& menu = menus[shown];
+  return reply + " Its items: " + quotedList(menu.missedAmong.empty() ? menu.itemTitles : menu.missedAmong) + ".";
 }
 
 // The button of the alert by title or "#n"; -1 when it has none.

@@ -305,7 +305,8 @@ TEST_F(WindowTextsScriptTest, AWrongChoiceIsAnsweredWithTheItemsThereAre) {
   writeDefaults("en");
   const CadhostRun r =
       run("QUODL\n@choose batchPrintPanel location Nowhere\n@choose batchPrintPanel source Nowhere\n"
-          "DUZOZAREDLITE\n@choose batchPrintLite settings \"Nowhere\"\nQUIT\n",
+          "DUZOZAREDLITE\n@choose batchPrintLite settings \"Nowhere\"\n"
+          "@choose batchPrintLite settings \"Language > Nowhere\"\nQUIT\n",
           {kLayouts});
   ASSERT_EQ(r.exitStatus, 0) << r.output;
   EXPECT_TRUE(has(r,
@@ -317,6 +318,9 @@ TEST_F(WindowTextsScriptTest, AWrongChoiceIsAnsweredWithTheItemsThereAre) {
   EXPECT_TRUE(has(r,
                   "The menu of \"settings\" has no item \"Nowhere\" to choose. Its items: \"Output folder…\", "
                   "\"Language\".\n"))
+      << r.output;
+  EXPECT_TRUE(has(r, "has no item \"Language > Nowhere\" to choose. Its items: \"Follow CAD\", \"简体中文\", "
+                     "\"繁體中文\", \"English\".\n"))
       << r.output;
 }
 
