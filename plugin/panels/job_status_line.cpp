@@ -16,7 +16,7 @@ bool endsWith(const std::string& text, const std::string& end) {
 }  // namespace
 
 // A reason from the plot pipeline comes without a full stop; a sentence that has one keeps it.
-std::string vexBatchSentence(const std::string& text) {
+std::string statusSentence(const std::string& text) {
   for (const char* end : {"。", ".", "！", "!", "？", "?", "…"}) {
     if (endsWith(text, end)) return text;
   }
@@ -25,7 +25,7 @@ std::string vexBatchSentence(const std::string& text) {
 
 std::string vexBatchJobStatusLine(const std::string& outcome, const VexBatchPrintPendingJob* left) {
   std::vector<std::string> parts;
-  if (!outcome.empty()) parts.push_back(vexBatchSentence(outcome));
+  if (!outcome.empty()) parts.push_back(statusSentence(outcome));
   if (left != nullptr && !left->blockedReason.empty() &&
       outcome.find(vexBatchNSString(left->blockedReason)) != std::string::npos) {
     // The outcome has just said the reason; the line is cut at its end, so it is not said twice.
