@@ -200,8 +200,7 @@ void recogniseAndPlot(Step& step, QDLQueueItem& row) {
     row.message = step.folderError;
   } else if (gBatchPrintLastCancelled) {
     // The pipeline's own cancel text promises a kept job, which only the full panel keeps; the queue stops.
-    row.message = QDLL("已在进度窗口取消；队列已停止。", "Cancelled in the progress window; the queue stopped.",
-                       "已在進度視窗取消；佇列已停止。");
+    row.message = QDLT("已在进度窗口取消；队列已停止。");
   } else if (!gBatchPrintLastError.empty()) {
     row.message = QDLT(vexBatchNSString(gBatchPrintLastError));
   } else {

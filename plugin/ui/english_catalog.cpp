@@ -118,6 +118,7 @@ constexpr QDLCatalogEntry kCatalog[] = {
     {"已取消", "Cancelled"},
     {"已取消扫描，原队列保持不变。", "Scan cancelled. The existing queue is unchanged."},
     {"已在 CAD 打开；请使用当前图纸打印或关闭后重试。", "Already open in CAD; print the current drawing or close it and retry."},
+    {"已在进度窗口取消；队列已停止。", "Cancelled in the progress window; the queue stopped."},
     {"已处理 %ld / %ld 页", "Processed %ld / %ld pages"},
     {"已将 %ld 个选中页面恢复为各自原始纸张；其他页面未改变。", "Restored original paper for %ld selected sheets; other sheets unchanged."},
     {"已将 %ld 个选中页面改为 %@；其他页面保持原纸张。", "Changed %ld selected sheets to %@; other sheets unchanged."},

@@ -97,7 +97,7 @@ const struct Language {
 TEST_F(WindowTextsScriptTest, AQueueRowCancelledFromTheProgressWindowSaysSoInTheInterfaceLanguage) {
   fs::copy_file(kLayouts, home_ / "drawings/plan.dwg");
   const std::string expected[] = {"Cancelled | Cancelled in the progress window; the queue stopped.",
-                                  "已取消 | 已在进度窗口取消；队列已停止。", "已取消 | 已在進度視窗取消；佇列已停止。"};
+                                  "已取消 | 已在进度窗口取消；队列已停止。", "已取消 | 已在進度窗口取消；隊列已停止。"};
   for (std::size_t i = 0; i < std::size(kLanguages); ++i) {
     SCOPED_TRACE(kLanguages[i].code);
     writeDefaults(kLanguages[i].code);
