@@ -99,7 +99,8 @@ Command lines
                                                   holding Command or Shift
                       @type WINDOW FIELD TEXT     type into a text field and press Return
                       @choose WINDOW VIEW ITEM    choose a pop-up item or a segment (title, or #n)
-                                                  or the item of a view's menu ("Language > English")
+                                                  or the item of a view's menu ("Language > English");
+                                                  an item that is not there is answered with the items
                       @alert BUTTON               press an alert's button (title, or #n): the one
                                                   showing, else the next one's
                       @file [PATH]...             choose in the open or save panel showing, else in the
@@ -141,7 +142,10 @@ Drawings
   A drawing must be a regular file. One that cannot be read is reported with the reason (a damaged one with
   its line) and skipped; one whose damage can be read past opens, and its warnings are shown.
 
-Exit status: 0, or 2 for bad arguments.
+On a terminal, "Command: " is shown before each command line is read.
+
+Exit status: 0; 1 when a drawing given on the command line could not be opened (the session runs all the
+same); 2 for bad arguments.
 )";
 }
 

@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <clocale>
@@ -82,7 +83,8 @@ std::optional<std::wstring> ask(const std::wstring& prompt) {
 
 }  // namespace
 
-Session::Session(const Options& options, LineSource& input) : options_(options), input_(input) {}
+Session::Session(const Options& options, LineSource& input)
+    : options_(options), input_(input), atTerminal_(!input.isFile() && isatty(STDIN_FILENO) == 1) {}
 
 void Session::start() {
   foundation::MainQueue::main().setMainThread();
@@ -92,8 +94,10 @@ void Session::start() {
   cad::commandLine().setTranscriptLimit(1u << 16);
   // No test reads the plot services' log here; kept, it would grow with every page plotted.
   cad::setPlotCallsLogged(false);
-  cad::commandLine().setEcho([](const std::wstring& text) {
-    const std::string utf8 = foundation::utf8FromWideLossy(text);
+  cad::commandLine().setEcho([this](const std::wstring& text) {
+    std::string utf8 = foundation::utf8FromWideLossy(text);
+    // The person's Enter has begun the line already: the text's own line break would leave a blank line.
+    if (std::exchange(typedLineEnded_, false) && !utf8.empty() && utf8.front() == '\n') utf8.erase(0, 1);
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fflush(stdout);
   });
@@ -132,7 +136,10 @@ void Session::start() {
   installDrawingWindows();
   for (const std::string& drawing : options_.drawings) {
     const cad::DocManager::OpenResult opened = cad::docManager().open(drawing, options_.readOnly);
-    if (opened.document == nullptr) say(opened.error);
+    if (opened.document == nullptr) {
+      say(opened.error);
+      drawingRefused_ = true;
+    }
   }
   runMainQueue();
 }
@@ -198,6 +205,7 @@ void Session::unloadAll() {
 std::optional<std::wstring> Session::nextAnswer() {
   for (;;) {
     std::optional<std::string> line = input_.next();
+    typedLineEnded_ = atTerminal_;
     if (!line) return std::nullopt;
     if (isWindowLine(*line)) {
       const std::string reply = cad::windowCommands().run(*line);
@@ -266,7 +274,8 @@ void Session::runLine(const std::string& line) {
     if (!reply.empty()) say(reply);
   } else {
     const CommandRunning running(commandRunning_);
-    cad::commandLoop().type(foundation::wideFromUtf8Lossy(line) + L"\n", true);
+    // A person at a terminal sees the line as typed after the prompt; a script's line is shown after it.
+    cad::commandLoop().type(foundation::wideFromUtf8Lossy(line) + L"\n", !atTerminal_);
   }
   const CommandRunning running(commandRunning_);
   runMainQueue();
@@ -276,7 +285,9 @@ int Session::run() {
   start();
   // An interrupting signal ends the session as QUIT would, once the line at hand is done.
   while (!quit_ && cad::interruptionSignal() == 0) {
+    if (atTerminal_) cad::commandLine().print(L"\nCommand: ");
     std::optional<std::string> line = input_.next();
+    typedLineEnded_ = atTerminal_;
     if (!line || cad::interruptionSignal() != 0) break;  // the end of the script is QUIT
     runLine(*line);
   }
@@ -290,7 +301,7 @@ int Session::run() {
   cad::editorInput().provider = nullptr;
   toolkit::Application::shared().setPumpObserver(nullptr);
   toolkit::setBeepObserver(nullptr);
-  return 0;
+  return drawingRefused_ ? 1 : 0;
 }
 
 }  // namespace cadhost

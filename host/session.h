@@ -30,6 +30,12 @@ class Session {
   // A command line or queued work runs: the toolkit's pumps belong to a command.
   bool commandRunning_ = false;
   double delaySeconds_ = 0;
+  // A drawing given on the command line could not be opened: the exit status says so.
+  bool drawingRefused_ = false;
+  // The lines come from a person at a terminal, who is shown the prompt before typing.
+  const bool atTerminal_;
+  // At a terminal, the person has just ended a line with Enter, so the next output starts on a line of its own.
+  bool typedLineEnded_ = false;
 };
 
 }  // namespace cadhost

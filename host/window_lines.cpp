@@ -136,14 +136,43 @@ std::string chooseFromMenu(toolkit::View& view, const std::string& name, const s
   return clicked;
 }
 
+// "A, B, C" in quotes, for a refusal that names what there is to choose.
+std::string quotedList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "\"" : ", \"") + name + "\"";
+  return list;
+}
+
+bool startsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
 std::string choose(const std::string& arguments) {
   const auto w = words(arguments, 2, true);
   if (w.size() != 3) return "Usage: @choose WINDOW VIEW ITEM";
   const Found f = find(w[0], &w[1]);
   if (!f.error.empty()) return f.error;
-  if (auto* popUp = dynamic_cast<toolkit::PopUpButton*>(f.view)) return toolkit::chooseItem(*popUp, w[2]);
-  if (auto* segments = dynamic_cast<toolkit::SegmentedControl*>(f.view)) return toolkit::chooseSegment(*segments, w[2]);
-  return chooseFromMenu(*f.view, w[1], w[2]);
+  // A wrong name is answered with the names there are, as for windows and views.
+  if (auto* popUp = dynamic_cast<toolkit::PopUpButton*>(f.view)) {
+    const std::string reply = toolkit::chooseItem(*popUp, w[2]);
+    if (!startsWith(reply, "The pop-up has no item")) return reply;
+    std::vector<std::string> titles;
+    for (long i = 0; i < popUp->numberOfItems(); ++i) {
+      if (!popUp->itemAtIndex(i)->isSeparatorItem()) titles.push_back(popUp->itemAtIndex(i)->title());
+    }
+    return reply + " Its items: " + quotedList(titles) + " (or #1, #2, …).";
+  }
+  if (auto* segments = dynamic_cast<toolkit::SegmentedControl*>(f.view)) {
+    const std::string reply = toolkit::chooseSegment(*segments, w[2]);
+    if (!startsWith(reply, "There is no segment")) return reply;
+    std::vector<std::string> labels;
+    for (long s = 0; s < segments->segmentCount(); ++s) labels.push_back(segments->label(s));
+    return reply + " Its segments: " + quotedList(labels) + " (or #1, #2, …).";
+  }
+  const std::size_t shown = toolkit::ModalResponder::shared().menus().size();
+  const std::string reply = chooseFromMenu(*f.view, w[1], w[2]);
+  const std::vector<toolkit::MenuRecord>& menus = toolkit::ModalResponder::shared().menus();
+  if (!startsWith(reply, "The menu of") || menus.size() <= shown) return reply;
+  const toolkit::MenuRecord& menu = menus[shown];
+  return reply + " Its items: " + quotedList(menu.missedAmong.empty() ? menu.itemTitles : menu.missedAmong) + ".";
 }
 
 // The button of the alert by title or "#n"; -1 when it has none.

@@ -68,11 +68,21 @@ void ModalResponder::announce(const std::string& line) const {
   if (observer_) observer_(line);
 }
 
+namespace {
+
+std::vector<std::string> shownTitles(const Menu& menu) {
+  std::vector<std::string> titles;
+  for (const auto& item : menu.items()) {
+    if (!item->isSeparatorItem() && !item->isHidden()) titles.push_back(item->title());
+  }
+  return titles;
+}
+
+}  // namespace
+
 MenuItem* ModalResponder::pickFromMenu(Menu& menu, const Event*, View*) {
   MenuRecord record;
-  for (const auto& item : menu.items()) {
-    if (!item->isSeparatorItem() && !item->isHidden()) record.itemTitles.push_back(item->title());
-  }
+  record.itemTitles = shownTitles(menu);
   std::string line = "Menu:";
   for (const std::string& title : record.itemTitles) line += " [" + title + "]";
   announce(line);
@@ -89,6 +99,7 @@ MenuItem* ModalResponder::pickFromMenu(Menu& menu, const Event*, View*) {
     if (item == nullptr) item = level->itemWithIdentifier(path[i]);
     if (item == nullptr || !item->isEnabled() || item->isHidden()) {
       picked = nullptr;
+      record.missedAmong = shownTitles(*level);
       break;
     }
     picked = item;
@@ -96,7 +107,10 @@ MenuItem* ModalResponder::pickFromMenu(Menu& menu, const Event*, View*) {
     level = item->submenu().get();
   }
   // Only an item without a submenu can be picked.
-  if (picked != nullptr && picked->hasSubmenu()) picked = nullptr;
+  if (picked != nullptr && picked->hasSubmenu()) {
+    record.missedAmong = shownTitles(*picked->submenu());
+    picked = nullptr;
+  }
   if (picked != nullptr) record.picked = std::move(titles);
   menus_.push_back(std::move(record));
   return picked;

@@ -50,6 +50,8 @@ struct FilePanelRecord {
 struct MenuRecord {
   std::vector<std::string> itemTitles;
   std::vector<std::string> picked;  // the titles from the menu down to the item; empty when dismissed
+  // When a pick asked for was not there: the titles of the menu or submenu where it was looked for.
+  std::vector<std::string> missedAmong;
 };
 
 // A scripted answer to a file panel: OK with the paths, or Cancel.

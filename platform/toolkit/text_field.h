@@ -47,6 +47,8 @@ class TextField : public Control {
 
   // While the user edits, the text being edited.
   const std::string& stringValue() const { return editing_ ? editingText_ : value_; }
+  // The value the field last took, whatever is being edited: the last text its formatter accepted.
+  const std::string& committedStringValue() const { return value_; }
   // Ends any editing; sends nothing.
   virtual void setStringValue(const std::string& text);
   // The leading integer of the text, as system strings read it ("  12abc" → 12, "x" → 0).

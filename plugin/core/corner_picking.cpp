@@ -59,17 +59,23 @@ void vexBatchPrintSelectRange() {
   }
   const VexBatchPrintSource source = gBatchRangeSource;
   if (!vexBatchActivateInteractionSpace(source)) {
-    return reportPickFailure(L"框选打印范围失败：无法进入当前选择的布局或模型空间。");
+    return reportPickFailure(L"框选打印范围失败：无法进入当前选择的布局或模型空间。",
+                             "Print area failed: cannot enter the chosen layout or model space.");
   }
   Corners corners;
   switch (pickCorners(L"指定打印范围第一个角点: ", L"指定打印范围对角点: ", corners)) {
-    case CornerPick::kCancelled: return reportPickFailure(L"已取消框选打印范围。");
-    case CornerPick::kNotConverted: return reportPickFailure(L"框选打印范围失败：无法转换角点坐标。");
+    case CornerPick::kCancelled: return reportPickFailure(L"已取消框选打印范围。", "Print area cancelled.");
+    case CornerPick::kNotConverted:
+      return reportPickFailure(L"框选打印范围失败：无法转换角点坐标。",
+                               "Print area failed: cannot convert the corner points.");
     case CornerPick::kPicked: break;
   }
   switch (extentOf(corners)) {
-    case Extent::kOverflow: return reportPickFailure(L"框选打印范围失败：无法转换角点坐标。");
-    case Extent::kTooSmall: return reportPickFailure(L"框选打印范围失败：所选范围过小。");
+    case Extent::kOverflow:
+      return reportPickFailure(L"框选打印范围失败：无法转换角点坐标。",
+                               "Print area failed: cannot convert the corner points.");
+    case Extent::kTooSmall:
+      return reportPickFailure(L"框选打印范围失败：所选范围过小。", "Print area failed: the area is too small.");
     case Extent::kUsable: break;
   }
   const bool model = source == VexBatchPrintSourceModel;
@@ -77,7 +83,9 @@ void vexBatchPrintSelectRange() {
   range.source = model ? VexBatchPrintSourceModel : VexBatchPrintSourceLayout;
   range.layoutName = model ? L"Model" : vexBatchCurrentLayoutName();
   // A range must say which layout it belongs to: a guessed one could be another sheet.
-  if (range.layoutName.empty()) return reportPickFailure(L"框选打印范围失败：无法读取当前布局名称。");
+  if (range.layoutName.empty())
+    return reportPickFailure(L"框选打印范围失败：无法读取当前布局名称。",
+                             "Print area failed: cannot read the current layout's name.");
   range.minX = std::min(corners.first.x, corners.second.x);
   range.minY = std::min(corners.first.y, corners.second.y);
   range.maxX = std::max(corners.first.x, corners.second.x);
@@ -98,28 +106,38 @@ void vexBatchPrintAddManualFrame() {
   const VexBatchPrintSource source = gBatchManualSource;
   const bool model = source == VexBatchPrintSourceModel;
   if (model) {
-    if (!vexBatchActivateLayout(L"Model")) return reportPickFailure(L"手动补框失败：无法切换到模型空间。");
+    if (!vexBatchActivateLayout(L"Model"))
+      return reportPickFailure(L"手动补框失败：无法切换到模型空间。",
+                               "Add frame failed: cannot switch to model space.");
   } else {
     if (vexBatchPrintSourceForCurrentSpace() != VexBatchPrintSourceLayout) {
-      return reportPickFailure(L"手动补框失败：请先切换到目标布局，再从“布局”列表操作。");
+      return reportPickFailure(L"手动补框失败：请先切换到目标布局，再从“布局”列表操作。",
+                               "Add frame failed: switch to the layout first, then use the Layouts list.");
     }
     cad::acedPspace();
   }
   Corners corners;
   switch (pickCorners(L"指定图框第一个角点: ", L"指定图框对角点: ", corners)) {
-    case CornerPick::kCancelled: return reportPickFailure(L"已取消手动补框。");
-    case CornerPick::kNotConverted: return reportPickFailure(L"手动补框失败：无法转换角点坐标。");
+    case CornerPick::kCancelled: return reportPickFailure(L"已取消手动补框。", "Add frame cancelled.");
+    case CornerPick::kNotConverted:
+      return reportPickFailure(L"手动补框失败：无法转换角点坐标。",
+                               "Add frame failed: cannot convert the corner points.");
     case CornerPick::kPicked: break;
   }
   // A frame too small to plot is refused as a too-small range is.
   switch (extentOf(corners)) {
-    case Extent::kOverflow: return reportPickFailure(L"手动补框失败：无法转换角点坐标。");
-    case Extent::kTooSmall: return reportPickFailure(L"手动补框失败：所选图框过小。");
+    case Extent::kOverflow:
+      return reportPickFailure(L"手动补框失败：无法转换角点坐标。",
+                               "Add frame failed: cannot convert the corner points.");
+    case Extent::kTooSmall:
+      return reportPickFailure(L"手动补框失败：所选图框过小。", "Add frame failed: the frame is too small.");
     case Extent::kUsable: break;
   }
   const std::wstring layoutName = model ? std::wstring() : vexBatchCurrentLayoutName();
   // The panel would put a frame without its layout on a layout of its own guessing.
-  if (!model && layoutName.empty()) return reportPickFailure(L"手动补框失败：无法读取当前布局名称。");
+  if (!model && layoutName.empty())
+    return reportPickFailure(L"手动补框失败：无法读取当前布局名称。",
+                             "Add frame failed: cannot read the current layout's name.");
 
   const VexBatchPrintSource frameSource = model ? VexBatchPrintSourceModel : VexBatchPrintSourceLayout;
   runOnMainThread([frameSource, name = vexBatchNSString(layoutName), corners] {

@@ -66,19 +66,23 @@ bool vexBatchSelectableFrameEntity(const cad::Entity* entity) {
 void vexBatchPrintPickLayer() {
   if (vexBatchPrintWorkActive()) return;
   if (!vexBatchActivateInteractionSpace(gBatchInteractionSource)) {
-    return reportPickFailure(L"点选图层失败：无法进入当前选择的布局或模型空间。");
+    return reportPickFailure(L"点选图层失败：无法进入当前选择的布局或模型空间。",
+                             "Pick layer failed: cannot enter the chosen layout or model space.");
   }
   cad::ads_name picked;
   cad::ads_point at;
   if (cad::acedEntSel(L"点选一个图形以取得图框图层: ", picked, at) != cad::RTNORM) {
-    return reportPickFailure(L"已取消点选图层。");
+    return reportPickFailure(L"已取消点选图层。", "Pick layer cancelled.");
   }
   cad::Entity* entity = openPicked(picked);
-  if (entity == nullptr) return reportPickFailure(L"点选图层失败：无法读取所选图形。");
+  if (entity == nullptr)
+    return reportPickFailure(L"点选图层失败：无法读取所选图形。", "Pick layer failed: cannot read the picked object.");
   const std::wstring layer = linkedEntityLayer(entity);
   const bool allowed = linkedEntityLayerIsAllowed(entity);
   entity->close();
-  if (layer.empty() || !allowed) return reportPickFailure(L"点选图层失败：所选图形所在图层不可打印。");
+  if (layer.empty() || !allowed)
+    return reportPickFailure(L"点选图层失败：所选图形所在图层不可打印。",
+                             "Pick layer failed: the picked object's layer does not plot.");
 
   chooseFrameLayer(layer);
   foundation::UserDefaults& defaults = foundation::UserDefaults::standard();
@@ -90,11 +94,12 @@ void vexBatchPrintPickLayer() {
 
 void vexBatchPrintPickFrames() {
   if (!vexBatchActivateInteractionSpace(gBatchInteractionSource)) {
-    return reportPickFailure(L"点选范围失败：无法进入当前选择的布局或模型空间。");
+    return reportPickFailure(L"点选范围失败：无法进入当前选择的布局或模型空间。",
+                             "Pick objects failed: cannot enter the chosen layout or model space.");
   }
   cad::ads_name selection;
   if (cad::acedSSGet(nullptr, nullptr, nullptr, nullptr, selection) != cad::RTNORM) {
-    return reportPickFailure(L"已取消点选范围。");
+    return reportPickFailure(L"已取消点选范围。", "Pick objects cancelled.");
   }
   std::vector<cad::ObjectId> kept;
   // A selection can be large and name an entity many times over; each is kept once, in the order first met.
@@ -113,7 +118,9 @@ void vexBatchPrintPickFrames() {
     }
   }
   cad::acedSSFree(selection);
-  if (kept.empty()) return reportPickFailure(L"点选范围内没有可打印的图块或闭合矩形。");
+  if (kept.empty())
+    return reportPickFailure(L"点选范围内没有可打印的图块或闭合矩形。",
+                             "The picked objects hold no printable block or closed rectangle.");
 
   chooseFrameEntities(kept);
   storeRecognitionMode(0);
@@ -124,21 +131,24 @@ void vexBatchPrintPickFrames() {
 void vexBatchPrintPickBlock() {
   if (vexBatchPrintWorkActive()) return;
   if (!vexBatchActivateInteractionSpace(gBatchInteractionSource)) {
-    return reportPickFailure(L"点选图块失败：无法进入当前选择的布局或模型空间。");
+    return reportPickFailure(L"点选图块失败：无法进入当前选择的布局或模型空间。",
+                             "Pick block failed: cannot enter the chosen layout or model space.");
   }
   cad::ads_name picked;
   cad::ads_point at;
   if (cad::acedEntSel(L"点选一个图块以批量打印全部同名图块: ", picked, at) != cad::RTNORM) {
-    return reportPickFailure(L"已取消点选图块。");
+    return reportPickFailure(L"已取消点选图块。", "Pick block cancelled.");
   }
   cad::Entity* entity = openPicked(picked);
-  if (entity == nullptr) return reportPickFailure(L"点选图块失败：无法读取所选对象。");
+  if (entity == nullptr)
+    return reportPickFailure(L"点选图块失败：无法读取所选对象。", "Pick block failed: cannot read the picked object.");
   const auto* reference = dynamic_cast<const cad::BlockReference*>(entity);
   const std::wstring block = reference != nullptr ? linkedBlockReferenceName(reference) : std::wstring();
   const bool allowed = linkedEntityLayerIsAllowed(entity);
   entity->close();
   if (reference == nullptr || block.empty() || !allowed) {
-    return reportPickFailure(L"点选图块失败：请选择位于可打印图层的图块参照。");
+    return reportPickFailure(L"点选图块失败：请选择位于可打印图层的图块参照。",
+                             "Pick block failed: pick a block reference on a layer that plots.");
   }
 
   chooseFrameBlock(block);

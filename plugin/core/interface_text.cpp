@@ -1,5 +1,7 @@
 #include "core/interface_text.h"
 
+#include <array>
+#include <cctype>
 #include <utility>
 
 namespace {
@@ -8,6 +10,12 @@ InterfaceText& installedText() {
   static InterfaceText instance;
   return instance;
 }
+
+bool isWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+// The counted nouns of the plug-in's own texts, in their English plural.
+constexpr std::array<std::string_view, 11> kCountedNouns = {
+    "sheets", "pages", "DWGs", "issues", "warnings", "areas", "PDFs", "files", "drawings", "Layouts", "Frames"};
 
 }  // namespace
 
@@ -19,4 +27,31 @@ std::string translatedText(std::string_view text) {
 
 std::string chosenText(std::string_view zh, std::string_view en, std::optional<std::string_view> hant) {
   return installedText().choose ? installedText().choose(zh, en, hant) : std::string(zh);
+}
+
+std::string englishSingulars(std::string text) {
+  for (std::size_t at = 0; (at = text.find("1 ", at)) != std::string::npos; ++at) {
+    // Only a count that is the number 1 itself, standing as a word: not 11, 0.1, 2,1, A1 or a path's "/1 pages".
+    if (at > 0 && text[at - 1] != ' ' && text[at - 1] != '(') continue;
+    std::size_t noun = at + 2;
+    for (const std::string_view between : {"selected ", "more "}) {
+      if (text.compare(noun, between.size(), between) == 0) noun += between.size();
+    }
+    for (const std::string_view plural : kCountedNouns) {
+      const std::size_t end = noun + plural.size();
+      if (text.compare(noun, plural.size(), plural) != 0) continue;
+      // A noun that runs on ("sheetsets") or a file name's ("pages.pdf") is none of these.
+      if (end < text.size() && isWordCharacter(text[end])) continue;
+      if (end + 1 < text.size() && text[end] == '.' && isWordCharacter(text[end + 1])) continue;
+      text.erase(end - 1, 1);
+      break;
+    }
+  }
+  return text;
+}
+
+std::string countedText(std::string text) {
+  std::string singular = englishSingulars(text);
+  if (singular == text) return text;
+  return chosenText(text, singular, text);
 }

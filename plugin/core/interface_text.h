@@ -18,3 +18,9 @@ void setInterfaceText(InterfaceText text);
 
 std::string translatedText(std::string_view text);
 std::string chosenText(std::string_view zh, std::string_view en, std::optional<std::string_view> hant);
+
+// A formatted text whose English nouns agree with a count of one: "1 sheets" reads "1 sheet", "1 selected
+// sheets" "1 selected sheet". Chinese has no plural, so the other languages get the text as it is.
+std::string countedText(std::string text);
+// The English agreement alone, whatever the interface language.
+std::string englishSingulars(std::string text);

@@ -97,7 +97,8 @@ void vexBatchPrintShowRanges() {
     return;
   }
   const std::string message =
-      hidden == 0 ? foundation::format(translatedText("已标出 %ld 个区域；编号对应输出顺序，不会写入 DWG。"), shown)
+      hidden == 0 ? countedText(foundation::format(
+                        translatedText("已标出 %ld 个区域；编号对应输出顺序，不会写入 DWG。"), shown))
                   : foundation::format(translatedText("当前布局标出 %ld 个；另有 %ld 个位于其他布局。"), shown, hidden);
   vexBatchShowReturnPanelWithMessage(translatedText("打印范围已标记"), message);
   cad::acutPrintf(L"\nDUZOZAREDSHOWRANGES shown=%ld hidden=%ld；返回批打界面后清除标记。", shown, hidden);

@@ -7,6 +7,7 @@
 #include "core/host_bridge.h"
 #include "core/version.h"
 #include "foundation/format.h"
+#include "foundation/notification_center.h"
 #include "graphics/color.h"
 #include "graphics/font.h"
 #include "panels/panel_settings.h"
@@ -102,9 +103,12 @@ VexBatchPrintPanelController::VexBatchPrintPanelController() {
   vexBatchSetPanelStatusWriter([this](const std::string& text) { statusLabel_->setStringValue(text); });
   wireActions();
   refreshResolvedOutputPath();
+  foundation::NotificationCenter::defaultCenter().addObserver(
+      QDLLanguageChanged, nullptr, [this](const foundation::Notification&) { languageChanged(); }, this);
 }
 
 VexBatchPrintPanelController::~VexBatchPrintPanelController() {
+  foundation::NotificationCenter::defaultCenter().removeObserversOwnedBy(this);
   vexBatchSetPanelStatusWriter({});
   if (table_) {
     table_->setDataSource(nullptr);
@@ -232,7 +236,7 @@ QDLControls VexBatchPrintPanelController::makeControls() {
   browseOutputButton_ = modern("browse", "选择…", later);
   c["nameLabel"] = toolkit::TextField::labelWithString(QDLT("拆分命名"));
   std::string templateText = panelStringSetting("Quodline.NameTemplate", "");
-  if (templateText.empty()) templateText = QDLL("{序号}-{页面}", "{index}-{page}");
+  if (templateText.empty()) templateText = defaultNameTemplate();
   nameTemplate_ = toolkit::TextField::textFieldWithString(templateText);
   nameTemplate_->setPlaceholderString(QDLT("可用：{序号} {页面} {来源}"));
   nameTemplate_->setEnabled(split);
@@ -292,6 +296,21 @@ QDLControls VexBatchPrintPanelController::makeControls() {
   modern("files", "多文件 / 文件夹…", later);
   modern("uninstall", "卸载插件…", later)->setToolTip(QDLT("打开独立卸载器；保存图纸并退出 CAD 后确认卸载"));
   return c;
+}
+
+std::string VexBatchPrintPanelController::defaultNameTemplate() { return QDLL("{序号}-{页面}", "{index}-{page}"); }
+
+// The window's walk relocalises the texts it knows; the lines composed here from counts, and a default name
+// template the user never changed, are composed again in the new language.
+void VexBatchPrintPanelController::languageChanged() {
+  updateRecognitionStatus();
+  updateSummary();
+  if (!panelStringSetting("Quodline.NameTemplate", "").empty() || nameTemplate_->isEditing()) return;
+  const std::string shown = nameTemplate_->stringValue();
+  for (const std::string& other :
+       {std::string("{序号}-{页面}"), std::string("{index}-{page}"), QDLTraditional("{序号}-{页面}")}) {
+    if (shown == other) nameTemplate_->setStringValue(defaultNameTemplate());
+  }
 }
 
 bool VexBatchPrintPanelController::windowShouldClose(toolkit::Window& window) {

@@ -88,6 +88,10 @@ class VexBatchPrintPanelController final : public toolkit::WindowDelegate,
   // The tiles, the summary line and the diagnostics line, from the rows and the last scans.
   void updateSummary();
   void updateWorkspaceStatistics();
+  // After a change of interface language: what the window's walk cannot relocalise.
+  void languageChanged();
+  // The name template shown while the user has stored none, in the interface language.
+  static std::string defaultNameTemplate();
 
   // The output options. The path field holds the one output path: a PDF when merged, a folder per sheet.
   void outputModeChanged();

@@ -9,3 +9,5 @@ struct VexBatchPrintPendingJob;
 
 // `outcome` is empty after a reload (nothing has just stopped); `left` is null when nothing can be resumed.
 std::string vexBatchJobStatusLine(const std::string& outcome, const VexBatchPrintPendingJob* left);
+// The text as a sentence: ended with the interface language's full stop unless it ends a sentence already.
+std::string statusSentence(const std::string& text);

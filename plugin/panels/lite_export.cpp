@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "cad/command_line.h"
 #include "cad/plot_state.h"
 #include "core/call_trace.h"
 #include "core/host_bridge.h"
@@ -256,8 +257,11 @@ Result exportPages(std::vector<VexBatchPrintPageSpec> pages, bool merged, bool f
   gBatchPrintLastLayoutCount = static_cast<std::int32_t>(pages.size());
   gBatchPrintLastOutputs.clear();
   for (const std::string& path : plotted.paths) gBatchPrintLastOutputs.push_back(vexBatchWideString(path));
-  vexBatchLiteSetStatus(QDLL("输出完成", "Export complete", "輸出完成"));
   const std::string url = merged ? plotted.paths.front() : folder;
+  // Where the PDFs went, on the panel and on the command line: the file viewer that opens them is not always seen.
+  const std::string done = foundation::format(QDLL("输出完成：%@", "Export complete: %@", "輸出完成：%@"), url);
+  vexBatchLiteSetStatus(done);
+  cad::acutPrintf(L"\n%ls", vexBatchWideString(done).c_str());
   foundation::dispatchAsync(
       [paths = plotted.paths, counts = plotted.counts, url] { openResult(paths, counts, url); });
   return {Result::Outcome::succeeded, {}, folder, plotted.paths};
@@ -272,6 +276,12 @@ VexBatchLiteExportResult vexBatchPrintLiteExecute() {
     vexBatchLiteRefresh(false);  // the export button again
   }
   if (gBatchLitePrinting || vexBatchPrintWorkActive()) return {};
+  if (!vexBatchHasActiveDocument()) {
+    // Checked first: every later step (the plot style too) reads the drawing, and would blame itself.
+    toolkit::beep();
+    vexBatchLiteSetStatus(vexBatchLiteNoDrawingText());
+    return failed("No drawing is open");
+  }
   if (cad::acplProcessPlotState() != 0) {
     toolkit::beep();
     vexBatchLiteSetStatus(QDLL("CAD 正在打印，请稍后再输出。", "CAD is plotting; export when it has finished.",

@@ -132,6 +132,11 @@ void vexBatchLiteRefresh(bool reloadStyles) {
   // A queued export has its folder already: a second one would write another.
   panel.output()->setEnabled(usable && !vexBatchLiteExportQueued());
   for (const char* key : {"automatic", "range", "showRanges"}) panel.button(key)->setEnabled(usable);
+  // Without a drawing the export button is dimmed; the line says why instead of how the PDFs would be written.
+  if (!vexBatchHasActiveDocument()) {
+    panel.status()->setStringValue(vexBatchLiteNoDrawingText());
+    return;
+  }
   panel.status()->setStringValue(QDLLiteWantsMergedOutput(true) ? QDLL("合并为一个 PDF", "One merged PDF", "合併為一個 PDF")
                                                                  : QDLL("独立 PDF", "Separate PDFs", "獨立 PDF"));
 }
@@ -194,6 +199,10 @@ void vexBatchLiteShutdown() {
   window.orderOut();
   window.close();
   gBatchLitePanel.reset();
+}
+
+std::string vexBatchLiteNoDrawingText() {
+  return QDLL("打开图纸后即可输出。", "Open a drawing to export its sheets.", "開啟圖紙後即可輸出。");
 }
 
 void vexBatchLiteSetStatus(const std::string& text) {

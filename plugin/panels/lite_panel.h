@@ -33,3 +33,5 @@ void vexBatchLiteHandleAction(const std::string& key);
 void vexBatchLiteShutdown();
 // The status line of the compact panel; nothing without a panel.
 void vexBatchLiteSetStatus(const std::string& text);
+// What the compact panel says while no drawing is open, and the export's refusal then.
+std::string vexBatchLiteNoDrawingText();

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/interface_text.h"
 #include "foundation/format.h"
 #include "foundation/transforms.h"
 #include "panels/batch_print_panel_controller.h"
@@ -85,11 +86,11 @@ void VexBatchPrintPanelController::updateSummary() {
   const bool layouts = sourceMode_->selectedSegment() == 0;
   std::string status = recognitionStatusLabel_->stringValue();
   if (status.empty()) status = QDLT("自动识别");
-  summaryLabel_->setStringValue(foundation::format(
-      QDLT("共 %ld 个%@，已选 %ld 个；当前显示 %ld 个；手动 %ld 个；暂时移除 %ld 个；%@"),
-      static_cast<long>(allRows_.size()), layouts ? QDLT("布局") : QDLT("图框"), static_cast<long>(selected),
-      static_cast<long>(rows_.size()), static_cast<long>(manualRows_.size()), static_cast<long>(removedRows_.size()),
-      status));
+  summaryLabel_->setStringValue(countedText(
+      foundation::format(QDLT("共 %ld 个%@，已选 %ld 个；当前显示 %ld 个；手动 %ld 个；暂时移除 %ld 个；%@"),
+                         static_cast<long>(allRows_.size()), layouts ? QDLT("布局") : QDLT("图框"),
+                         static_cast<long>(selected), static_cast<long>(rows_.size()),
+                         static_cast<long>(manualRows_.size()), static_cast<long>(removedRows_.size()), status)));
 
   std::string first;
   std::string second;

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "core/host_bridge.h"
+#include "core/interface_text.h"
 #include "foundation/files.h"
 #include "foundation/format.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "foundation/transforms.h"
 #include "panels/batch_print_panel_controller.h"
+#include "panels/job_status_line.h"
 #include "panels/preflight_file_system.h"
 #include "plot/output_placement.h"
 #include "plot/plot_style_queries.h"
@@ -90,7 +92,9 @@ bool checkOutputFolder(const std::string& shown, bool merged, std::size_t sheets
   const std::string& path = *absolute;
   const std::string folder = merged ? foundation::deletingLastPathComponent(path) : path;
   if (foundation::fileExists(folder) && !foundation::isDirectory(folder)) {
+    // Nothing can be written there, so nothing about writing or space holds for it.
     f.required.push_back(QDLT("输出位置不是文件夹。"));
+    return false;
   }
   std::string probe = folder;
   while (probe.size() > 1 && !foundation::fileExists(probe)) {
@@ -188,8 +192,8 @@ bool VexBatchPrintPanelController::runPreflightShowingDialog(bool showDialog) {
   Findings f;
   const bool merged = outputMode_->selectedSegment() == 0;
   f.information.push_back(foundation::format(QDLT("页面：%ld 页，%@，纸张 %@"), static_cast<long>(sheets),
-                                             merged ? QDLT("合并 PDF") : QDLT("单页 PDF"),
-                                             papers.empty() ? QDLT("沿用布局纸张") : joined(papers, "、")));
+                                             merged ? QDLT("合并为一个 PDF") : QDLT("每页单独 PDF"),
+                                             papers.empty() ? QDLT("沿用布局纸张") : joined(papers, QDLL("、", ", "))));
   const toolkit::MenuItem* item = plotStyleMode_->selectedItem();
   checkPlotStyle(item != nullptr ? item->representedObject().value_or("") : std::string(), f);
   if (vexBatchHasPdfPlotDevice()) {
@@ -202,13 +206,23 @@ bool VexBatchPrintPanelController::runPreflightShowingDialog(bool showDialog) {
 
   const bool passed = f.required.empty();
   if (!passed) {
-    refuse(foundation::format(QDLT("预检失败：%ld 项必须先处理，任务未提交。"), static_cast<long>(f.required.size())));
+    // The line is cut at its end: the first issue comes first, the count of the others after it.
+    const std::string first = statusSentence(f.required.front());
+    const long others = static_cast<long>(f.required.size()) - 1;
+    refuse(others == 0 ? foundation::format(QDLL("预检失败：%@任务未提交。", "Preflight failed: %@ Job not submitted.",
+                                                 "預檢失敗：%@任務未提交。"),
+                                            first)
+                       : countedText(foundation::format(
+                             QDLL("预检失败：%@另有 %ld 项须处理；任务未提交。",
+                                  "Preflight failed: %@ %ld more issues must be fixed; job not submitted.",
+                                  "預檢失敗：%@另有 %ld 項須處理；任務未提交。"),
+                             first, others)));
   } else if (!f.warnings.empty()) {
-    showStatus(foundation::format(QDLT("预检通过但有 %ld 项提示；可继续输出，建议先查看详情。"),
-                                  static_cast<long>(f.warnings.size())));
+    showStatus(countedText(foundation::format(QDLT("预检通过但有 %ld 项提示；可继续输出，建议先查看详情。"),
+                                              static_cast<long>(f.warnings.size()))));
   } else {
-    showStatus(foundation::format(QDLT("预检通过：%ld 页，PDF 设备、打印样式、字体、目录和磁盘空间正常。"),
-                                  static_cast<long>(sheets)));
+    showStatus(countedText(foundation::format(QDLT("预检通过：%ld 页，PDF 设备、打印样式、字体、目录和磁盘空间正常。"),
+                                              static_cast<long>(sheets))));
   }
   if (showDialog) showAlert(f, passed);
   return passed;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/host_bridge.h"
+#include "core/interface_text.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/format.h"
@@ -138,7 +139,7 @@ void VexBatchPrintPanelController::stagePrint() {
   if (!queueCommand("DUZOZAREDEXEC")) {
     // The job stays staged with its snapshot: the next reload offers it for resuming.
     vexBatchReleasePendingJob();
-    return refuse(QDLT("任务已保存，但无法启动输出命令；可稍后点击“继续未完成任务”。"));
+    return refuse(QDLT("任务已保存，但无法启动输出命令；可稍后点击“继续任务”。"));
   }
   showStatus(QDLT("任务已提交，正在由 CAD 原生打印引擎输出…"));
 }
@@ -227,11 +228,12 @@ void VexBatchPrintPanelController::resumePendingJob() {
     return refuse(foundation::format(QDLT("未完成任务无法恢复：%@"), holder));
   }
   resumeButton_->setEnabled(false);
-  showStatus(foundation::format(QDLT("正在恢复未完成任务：剩余 %ld 页…"), static_cast<long>(job.pages.size())));
+  showStatus(
+      countedText(foundation::format(QDLT("正在恢复未完成任务：剩余 %ld 页…"), static_cast<long>(job.pages.size()))));
   static_cast<void>(vexBatchWritePendingJobSnapshot(job, "resuming"));
   if (!queueCommand("DUZOZAREDEXEC")) {
     vexBatchReleasePendingJob();
     resumeButton_->setEnabled(true);
-    refuse(QDLT("任务已保存，但无法启动输出命令；可稍后点击“继续未完成任务”。"));
+    refuse(QDLT("任务已保存，但无法启动输出命令；可稍后点击“继续任务”。"));
   }
 }

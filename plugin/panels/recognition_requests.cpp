@@ -5,6 +5,7 @@
 #include "core/focus_target.h"
 #include "core/frame_picking.h"
 #include "core/host_bridge.h"
+#include "core/interface_text.h"
 #include "core/print_area_marks.h"
 #include "core/sheet_locate.h"
 #include "foundation/format.h"
@@ -140,7 +141,8 @@ void VexBatchPrintPanelController::showPrintRanges() {
   if (gBatchPrintRangeTargets.empty()) {
     return refuse(QDLT("当前没有可标记的已勾选图框；普通整张布局无需框选范围。"));
   }
-  handOff(foundation::format(QDLT("正在标记 %ld 个打印区域…"), static_cast<long>(gBatchPrintRangeTargets.size())),
+  handOff(countedText(
+              foundation::format(QDLT("正在标记 %ld 个打印区域…"), static_cast<long>(gBatchPrintRangeTargets.size()))),
           "DUZOZAREDSHOWRANGES");
 }
 

@@ -5,7 +5,9 @@
 #include <set>
 #include <string>
 
+#include "core/interface_text.h"
 #include "foundation/format.h"
+#include "foundation/string_values.h"
 #include "foundation/transforms.h"
 #include "foundation/user_defaults.h"
 #include "panels/batch_print_panel_controller.h"
@@ -79,7 +81,12 @@ void VexBatchPrintPanelController::paperModeChanged() {
 }
 
 std::int64_t VexBatchPrintPanelController::validatedContentScalePercent() {
-  const std::int64_t scale = std::clamp<std::int64_t>(contentScalePercentField_->integerValue(), 1, 100);
+  // A text the field's formatter refuses is still being edited and is no scale: the field keeps its last value,
+  // which is the one applied and shown again.
+  const toolkit::TextField& field = *contentScalePercentField_;
+  std::string text = field.stringValue();
+  if (field.isEditing() && field.formatter() && field.formatter()->refusal(text)) text = field.committedStringValue();
+  const std::int64_t scale = std::clamp<std::int64_t>(foundation::integerValue(text), 1, 100);
   contentScalePercentField_->setIntegerValue(scale);
   foundation::UserDefaults::standard().setInteger(scale, "Quodline.ContentScalePercent");
   return scale;
@@ -107,10 +114,10 @@ void VexBatchPrintPanelController::applyScaleToSelectedRows() {
   for (const auto& row : changed) row->contentScalePercent = scale;
   table_->reloadData();
   table_->selectRowIndexes(highlighted, false);
-  showStatus(foundation::format(QDLL("已将 %lu 张选中图纸设为 %ld%%；其他图纸未改变。",
-                                     "Set %lu selected sheets to %ld%%; other sheets unchanged.",
-                                     "已將 %lu 張選取圖紙設為 %ld%%；其他圖紙未改變。"),
-                                static_cast<std::uint64_t>(changed.size()), scale));
+  showStatus(countedText(foundation::format(QDLL("已将 %lu 张选中图纸设为 %ld%%；其他图纸未改变。",
+                                                 "Set %lu selected sheets to %ld%%; other sheets unchanged.",
+                                                 "已將 %lu 張選取圖紙設為 %ld%%；其他圖紙未改變。"),
+                                            static_cast<std::uint64_t>(changed.size()), scale)));
 }
 
 void VexBatchPrintPanelController::applyPaperToSelectedRows() {
@@ -138,10 +145,11 @@ void VexBatchPrintPanelController::applyPaperToSelectedRows() {
   table_->reloadData();
   updateSummary();
   const auto count = static_cast<long>(changed.size());
-  showStatus(mode >= 1 && mode <= 5
-                 ? foundation::format(QDLT("已将 %ld 个选中页面改为 %@；其他页面保持原纸张。"), count,
-                                      paperMode_->titleOfSelectedItem())
-                 : foundation::format(QDLT("已将 %ld 个选中页面恢复为各自原始纸张；其他页面未改变。"), count));
+  showStatus(
+      countedText(mode >= 1 && mode <= 5
+                      ? foundation::format(QDLT("已将 %ld 个选中页面改为 %@；其他页面保持原纸张。"), count,
+                                           paperMode_->titleOfSelectedItem())
+                      : foundation::format(QDLT("已将 %ld 个选中页面恢复为各自原始纸张；其他页面未改变。"), count)));
 }
 
 void VexBatchPrintPanelController::selectAll() {
@@ -217,7 +225,8 @@ void VexBatchPrintPanelController::removeSelected() {
     if (row->manuallyAdded) eraseRow(manualRows_, row);
   }
   table_->deselectAll();
-  showStatus(foundation::format(QDLT("已暂时移除 %ld 个页面；可点击“恢复”。"), static_cast<long>(removed.size())));
+  showStatus(countedText(
+      foundation::format(QDLT("已暂时移除 %ld 个页面；可点击“恢复”。"), static_cast<long>(removed.size()))));
   applyFilterAndSort();
 }
 
@@ -234,6 +243,6 @@ void VexBatchPrintPanelController::restoreRemoved() {
   }
   const auto count = static_cast<long>(removedRows_.size());
   removedRows_.clear();
-  showStatus(foundation::format(QDLT("已恢复 %ld 个页面。"), count));
+  showStatus(countedText(foundation::format(QDLT("已恢复 %ld 个页面。"), count)));
   applyFilterAndSort();
 }

@@ -85,6 +85,10 @@ std::wstring vexBatchApplyNameTemplate(std::wstring const& nameTemplate, VexBatc
   vexBatchReplaceAll(text, L"{index}", index);
   vexBatchReplaceAll(text, L"{page}", page.name);
   vexBatchReplaceAll(text, L"{source}", model ? L"Model" : L"Layout");
+  // The Traditional interface shows its default template and the tokens it offers in Traditional characters.
+  vexBatchReplaceAll(text, L"{序號}", index);
+  vexBatchReplaceAll(text, L"{頁面}", page.name);
+  vexBatchReplaceAll(text, L"{來源}", model ? L"模型圖框" : L"佈局");
   return vexBatchSafeFileName(std::move(text));
 }
 

@@ -119,8 +119,7 @@ void VexBatchPrintProgressController::finishWithSuccess(bool ok) {
   }
   succeeded_ = true;
   closing_ = true;
-  // The catalogue has no English for this line, so it reads the same in every language.
-  stageText_ = translatedText("输出完成");
+  stageText_ = chosenText("输出完成", "Export complete", "輸出完成");
   completedText_ = translatedText("PDF 已生成");
   if (window_) {
     window_->setCancelEnabled(false);

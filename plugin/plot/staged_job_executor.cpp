@@ -239,8 +239,8 @@ void tellPanel(bool success, const std::string& openPath, const Outputs& outputs
     plotPanelDisableResume();
     const std::wstring first = gBatchPrintLastOutputs.empty() ? L"-" : gBatchPrintLastOutputs.front();
     vexBatchUpdatePanelStatus(
-        foundation::format(translatedText("输出完成：%d 个页面，%d 页；位置：%@。DWG 未修改、未保存。"),
-                           gBatchPrintLastLayoutCount, gBatchPrintLastPageCount, first));
+        countedText(foundation::format(translatedText("输出完成：%d 个页面，%d 页；位置：%@。DWG 未修改、未保存。"),
+                                       gBatchPrintLastLayoutCount, gBatchPrintLastPageCount, first)));
   }
   if (success && !openPath.empty()) {
     foundation::dispatchAsync([openPath, outputs] { openOutput(openPath, outputs); });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/interface_text.h"
 #include "foundation/files.h"
 #include "foundation/format.h"
 #include "foundation/paths.h"
@@ -177,7 +178,8 @@ void QDLFileQueuePanel::moveSelected(bool down) {
 }
 
 void QDLFileQueuePanel::showQueueCount() {
-  setStatus(foundation::format(QDLT("%lu 个 DWG；开始前检查已打开图纸。"), static_cast<unsigned long>(items_.size())));
+  setStatus(countedText(
+      foundation::format(QDLT("%lu 个 DWG；开始前检查已打开图纸。"), static_cast<unsigned long>(items_.size()))));
 }
 
 void QDLFileQueuePanel::remove() {

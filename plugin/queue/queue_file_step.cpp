@@ -13,6 +13,7 @@
 #include "cad/plot_state.h"
 #include "core/call_trace.h"
 #include "core/host_bridge.h"
+#include "core/interface_text.h"
 #include "foundation/files.h"
 #include "foundation/format.h"
 #include "foundation/paths.h"
@@ -192,11 +193,14 @@ void recogniseAndPlot(Step& step, QDLQueueItem& row) {
   else QDLQueueSetState(row, state::partial);
 
   if (step.ok) {
-    row.message = foundation::format(QDLT("已输出 %lu 页：%@"), step.pages.size(), step.folder);
+    row.message = countedText(foundation::format(QDLT("已输出 %lu 页：%@"), step.pages.size(), step.folder));
   } else if (step.pages.empty()) {
     row.message = QDLT("未找到匹配图框；未改用其他识别规则");
   } else if (!step.folderError.empty()) {
     row.message = step.folderError;
+  } else if (gBatchPrintLastCancelled) {
+    // The pipeline's own cancel text promises a kept job, which only the full panel keeps; the queue stops.
+    row.message = QDLT("已在进度窗口取消；队列已停止。");
   } else if (!gBatchPrintLastError.empty()) {
     row.message = QDLT(vexBatchNSString(gBatchPrintLastError));
   } else {

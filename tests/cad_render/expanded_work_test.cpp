@@ -243,7 +243,7 @@ TEST_F(ExpandedWork, HostileDrawingsPlotWithinBoundsOrAreRefusedAtOpenNamingTheB
     const CadhostRun run =
         runProgram(CADHOST_PROGRAM, {"--no-autoload", path("hostile.dxf")}, "PLOT\nhostile.pdf\nQUIT\n", options());
     EXPECT_FALSE(run.timedOut) << run.output;
-    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(run.exitStatus, refused ? 1 : 0) << run.output;  // 1: the drawing given was refused
     EXPECT_EQ(run.output.find("bad_alloc"), std::string::npos) << run.output;
     EXPECT_LT(run.peakKilobytes, 2L << 20);
     if (refused) {

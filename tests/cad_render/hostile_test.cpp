@@ -96,7 +96,9 @@ TEST_F(Hostile, DrawingsThatWouldRunAwayEndWithTheirReason) {
     const CadhostRun run =
         runProgram(CADHOST_PROGRAM, {"--no-autoload", drawing}, "PLOT\nhostile.pdf\nQUIT\n", options);
     EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    // A drawing given on the command line that is refused at open makes the exit status 1.
+    const bool refused = run.output.find("Cannot open \"" + drawing + "\"") != std::string::npos;
+    EXPECT_EQ(run.exitStatus, refused ? 1 : 0) << run.output;
     EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
     // Far below what these drawings took before they were bounded (gigabytes); sanitizers included.
     EXPECT_LT(run.peakKilobytes, 1L << 20);

@@ -40,6 +40,16 @@ struct IllFormed {
   std::string lossy;  // the expected replacement
 };
 
+// The bytes, each beyond ASCII as \xHH: what a test's name shows of its case (ctest lists it beside the name).
+void PrintTo(const IllFormed& c, std::ostream* out) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char ch : c.bytes) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte >= 0x20 && byte < 0x7F) *out << ch;
+    else *out << "\\x" << kHex[byte >> 4] << kHex[byte & 15];
+  }
+}
+
 class IllFormedUtf8 : public ::testing::TestWithParam<IllFormed> {};
 
 TEST_P(IllFormedUtf8, CheckedFormsRefuseLossyFormsReplace) {

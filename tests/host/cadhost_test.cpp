@@ -138,7 +138,7 @@ TEST_F(CadhostTest, DrawingsThatCannotBeOpenedAreReportedAndTheRunGoesOn) {
   write("script.txt", "HELLOTEST\n");
   const CadhostRun run = cadhost(
       {"--load", QUODL_TEST_PLUGIN, "--script", "script.txt", "--read-only", "missing.dwg", binary, drawing_});
-  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.exitStatus, 1) << "drawings it was given could not be opened";
   EXPECT_NE(run.output.find("missing.dwg"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("binary.dwg"), std::string::npos);
   EXPECT_NE(run.output.find("CTAB=Model"), std::string::npos);
@@ -208,6 +208,34 @@ TEST_F(CadhostTest, ArgumentsHelpAndBadUse) {
   run = cadhost({"--script", "missing-script.txt"});
   EXPECT_EQ(run.exitStatus, 2);
   EXPECT_NE(run.errors.find("missing-script.txt"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A script learns from the exit status whether the drawings it named were opened; the session runs either way.
+TEST_F(CadhostTest, ADrawingOnTheCommandLineThatCannotBeOpenedEndsWithStatusOne) {
+  const struct {
+    const char* what;
+    std::vector<std::string> drawings;
+    int status;
+  } cases[] = {
+      {"opened", {drawing_}, 0},
+      {"the only one missing", {folder_ + "/missing.dxf"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> arguments = {"--no-autoload"};
+    arguments.insert(arguments.end(), c.drawings.begin(), c.drawings.end());
+    const CadhostRun run = cadhost(arguments, "QUIT\n");
+    EXPECT_EQ(run.exitStatus, c.status) << run.output << run.errors;
+    EXPECT_NE(run.output.find("Command: QUIT"), std::string::npos) << "the session ran\n" << run.output;
+  }
+  // A drawing the user fails to OPEN at the prompt is the user's to see; it leaves the status alone.
+  const CadhostRun typed = cadhost({"--no-autoload", drawing_}, "OPEN\n" + folder_ + "/missing.dxf\nQUIT\n");
+  EXPECT_EQ(typed.exitStatus, 0) << typed.output;
+  EXPECT_NE(typed.output.find("Cannot open"), std::string::npos) << typed.output;
 }
 
 }  // namespace

@@ -32,8 +32,9 @@ class DamagedInput : public ::testing::Test {
   }
 
   // cadhost with the test plug-in, the drawings given, and a script that ends by closing the drawing (which
-  // tells whether one is open).
-  CadhostRun cadhost(const std::vector<std::string>& drawings, const std::string& script = "CLOSE\n") {
+  // tells whether one is open). A drawing given on the command line that is refused makes the exit status 1.
+  CadhostRun cadhost(const std::vector<std::string>& drawings, const std::string& script = "CLOSE\n",
+                     int exitStatus = 0) {
     std::vector<std::string> arguments{"--no-autoload", "--load", QUODL_TEST_PLUGIN};
     arguments.insert(arguments.end(), drawings.begin(), drawings.end());
     RunOptions options;
@@ -43,7 +44,7 @@ class DamagedInput : public ::testing::Test {
     CadhostRun run = runProgram(CADHOST_PROGRAM, arguments, script, options);
     EXPECT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.signal, 0) << run.output << run.errors;
-    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_EQ(run.exitStatus, exitStatus) << run.output << run.errors;
     EXPECT_EQ(run.errors, "");
     return run;
   }
@@ -55,7 +56,7 @@ TEST_F(DamagedInput, EachKindOfDamagedDrawingIsRefusedOrOpenedWithItsWarningSaid
   for (const DamagedDrawing& kind : damagedDrawings(QUODL_SAMPLES_DIR)) {
     SCOPED_TRACE(kind.name);
     const std::string path = write("damage-" + kind.name + ".dxf", kind.content);
-    const CadhostRun run = cadhost({path});
+    const CadhostRun run = cadhost({path}, "CLOSE\n", kind.opens ? 0 : 1);
     EXPECT_EQ(count(run.output, path), 1u) << run.output;
     if (kind.opens) {
       EXPECT_EQ(count(run.output, "Drawing \"" + path + "\" was opened with warnings:\n"), 1u) << run.output;
@@ -73,7 +74,7 @@ TEST_F(DamagedInput, WhatIsNoDrawingFileIsRefusedWithTheSystemsReasonWithoutWait
     SCOPED_TRACE(item.name);
     const std::string path = item.make(folder_ / item.name);
     if (path.empty()) continue;
-    const CadhostRun run = cadhost({path});
+    const CadhostRun run = cadhost({path}, "CLOSE\n", 1);
     EXPECT_EQ(count(run.output, "Cannot open \"" + path + "\": " + item.reason + "\n"), 1u) << run.output;
     EXPECT_EQ(count(run.output, path), 1u) << run.output;
     EXPECT_EQ(count(run.output, "No drawing is open."), 1u) << run.output;
@@ -97,7 +98,7 @@ TEST_F(DamagedInput, AHugeLineIsShownByItsStartAndLength) {
   const std::size_t size = std::size_t{32} << 20;
   const std::string path = write("huge.dxf", "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n" + std::string(size, 'x') +
                                                  "\n40\n" + std::string(size, '9') + "x\n0\nENDSEC\n0\nEOF\n");
-  const CadhostRun run = cadhost({path});
+  const CadhostRun run = cadhost({path}, "CLOSE\n", 1);
   EXPECT_LT(run.output.size(), 4096u) << run.output.substr(0, 4096);
   EXPECT_EQ(count(run.output, "Cannot open \"" + path + "\": line 10: \"" + std::string(40, '9') + "…\" (" +
                                   std::to_string(size + 1) + " bytes) is not a number (group code 40)\n"),

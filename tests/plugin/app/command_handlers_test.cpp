@@ -69,10 +69,8 @@ std::vector<HandlerCase> handlerCases() {
        L""},
       // The compact panel's own show refuses silently while work runs.
       {L"DUZOZAREDLITE", L"\n[vexBatchPrintLiteShow]", L"\n[vexBatchPrintLiteShow]"},
-      // With no drawing open (and no bundle around the test) the monochrome style cannot be installed.
-      {L"DUZOZAREDLITEEXEC",
-       L"\n[vexBatchPrintLiteExecute]\nDUZOZAREDLITEEXEC=FAIL error=Plot style unavailable: "
-       L"Cannot install the monochrome 0.05 mm style. Check plot-style folder permissions or reinstall the plugin.",
+      // With no drawing open, that is the reason: nothing else of the export is tried.
+      {L"DUZOZAREDLITEEXEC", L"\n[vexBatchPrintLiteExecute]\nDUZOZAREDLITEEXEC=FAIL error=No drawing is open",
        L"\n[vexBatchPrintLiteExecute]\nDUZOZAREDLITEEXEC=BLOCKED"},
       // Registered straight from its owner: this part adds no check of its own.
       {L"DUZOZAREDFILESTART", L"\n[vexBatchPrintFilesStart]", L"\n[vexBatchPrintFilesStart]"},

@@ -168,7 +168,7 @@ TEST_F(FaultScriptTest, MemoryRunningOutInAPageIsSaidAsSuch) {
 
   ASSERT_TRUE(fs::copy_file(kLayouts, home_ / "drawings/plan.dwg"));
   const CadhostRun queue = run("QDLPROBEOOM\n1\nDUZOZAREDFILES\n@file \"" + home + "/drawings\"\n"
-                               "@click fileQueuePanel addFolder\nDELAY\n1500\n@wait fileQueuePanel status \"1 DWGs\"\n"
+                               "@click fileQueuePanel addFolder\nDELAY\n1500\n@wait fileQueuePanel status \"1 DWG\"\n"
                                "@file \"" + home + "/out\"\n@click fileQueuePanel chooseOutput\n"
                                "@click fileQueuePanel startButton\nDELAY\n0\n@read fileQueuePanel queueTable\nQUIT\n",
                                {kLayouts});
@@ -190,7 +190,7 @@ TEST_F(FaultScriptTest, ADamagedPlotStyleTableIsRefusedByThePreflight) {
                            {kLayouts});
   ASSERT_EQ(r.exitStatus, 0) << r.output;
   EXPECT_NE(r.output.find("• Plot style monochrome.ctb cannot be read: "), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("status: Preflight failed: 1 issues must be fixed; job not submitted."), std::string::npos)
+  EXPECT_NE(r.output.find("status: Preflight failed: Plot style monochrome.ctb cannot be read: "), std::string::npos)
       << r.output;
   EXPECT_EQ(r.output.find("DUZOZAREDEXEC"), std::string::npos) << "nothing was queued";
   EXPECT_EQ(everythingIn(home_ / "out"), std::vector<std::string>{});
@@ -218,10 +218,10 @@ TEST_F(FaultScriptTest, AJobThatNoRunCanFinishSaysWhyAndCanBeDiscarded) {
   ASSERT_TRUE(foundation::writeFileAtomically(drawing, text));
 
   const std::string blocked = "status: Unfinished job cannot complete: Layout not found: A4 Portrait. Click Resume "
-                              "task to discard or retry it.";
+                              "to discard or retry it.";
   const std::string alert = "Alert: Unfinished job cannot complete — Layout not found: A4 Portrait";
-  const CadhostRun first = run("QUODL\n@read batchPrintPanel status\n@click batchPrintPanel resume\n"
-                               "QUODL\n@read batchPrintPanel status\n@click batchPrintPanel resume\n@alert \"Try again\"\n"
+  const CadhostRun first = run("QUODL\n@read batchPrintPanel status\n@click batchPrintPanel resume\nDELAY\n0\n"
+                               "@read batchPrintPanel status\nQUODL\n@read batchPrintPanel status\n@click batchPrintPanel resume\n@alert \"Try again\"\n"
                                "QUODL\n@read batchPrintPanel status\nQUIT\n",
                                {drawing});
   ASSERT_EQ(first.exitStatus, 0) << first.output;
@@ -229,6 +229,16 @@ TEST_F(FaultScriptTest, AJobThatNoRunCanFinishSaysWhyAndCanBeDiscarded) {
       << first.output;
   EXPECT_NE(first.output.find(blocked), std::string::npos) << first.output;
   EXPECT_NE(first.output.find(alert), std::string::npos) << first.output;
+  // The line is cut at its end: a run that failed for the job's reason says it once, first.
+  EXPECT_NE(first.output.find("status: Export failed: Layout not found: A4 Portrait. The job cannot finish; click "
+                              "Resume to discard or retry it.\n"),
+            std::string::npos)
+      << first.output;
+  for (const std::string& line : linesOf(first.output)) {
+    if (!line.starts_with("status: ")) continue;
+    const std::size_t reason = line.find("Layout not found");
+    EXPECT_EQ(line.find("Layout not found", reason + 1), std::string::npos) << line;
+  }
   const std::vector<std::string> written = everythingIn(home_ / "out");
   EXPECT_EQ(written, (std::vector<std::string>{"001-A3 Block 图框 01.pdf", "002-A3 Polylines 图框 01.pdf"}));
 

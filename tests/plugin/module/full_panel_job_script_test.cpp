@@ -118,7 +118,8 @@ TEST_F(FullPanelJobScriptTest, ThePanelPlotsEverySheetSplitAndMergedAtItsPaper) 
   script += "@click batchPrintPanel export\nQUODL\n@render batchPrintPanel \"" + png + "\"\nQUIT\n";
   const CadhostRun r = run(script, kLayouts);
   expectEveryLineWorked(r);
-  EXPECT_NE(r.output.find("Alert: 任务预检完成 — 页面：3 页，单页 PDF，纸张 A3、A4"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Alert: 任务预检完成 — 页面：3 页，每页单独 PDF，纸张 A3、A4"), std::string::npos)
+      << r.output;
 
   const std::vector<std::string> split = pdfsIn(home_ / "out/split");
   ASSERT_EQ(split, (std::vector<std::string>{"001-A3 Block 图框 01.pdf", "002-A3 Polylines 图框 01.pdf",

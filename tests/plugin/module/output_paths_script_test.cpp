@@ -20,6 +20,9 @@ struct PathCase {
   std::vector<std::string> files;  // what the home's "out" holds afterwards ("*" for a run's own folder name)
 };
 
+// Only its name, which says where the path is given: ctest lists what this prints beside the test's name.
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
+
 // "Ferrolin-PDF-<UUID>/x" → "Ferrolin-PDF-*/x", so that a run's folder compares.
 std::string withoutUuid(std::string path) {
   for (const char* prefix : {"Ferrolin-PDF-", "Ferrolin-Batch-"}) {
@@ -56,7 +59,7 @@ TEST_P(OutputPathsScriptTest, ATildeIsTheHomeFolderAndARelativePathIsRefusedAsSu
 const std::string kFullPanel = "QUODL\n@choose batchPrintPanel scope \"#2\"\n";
 const std::string kQueue =
     "DUZOZAREDFILES\n@file \"DRAWINGS\"\n@click fileQueuePanel addFolder\nDELAY\n1500\n"
-    "@wait fileQueuePanel status \"1 DWGs\"\n@choose fileQueuePanel outputMode \"#2\"\n";
+    "@wait fileQueuePanel status \"1 DWG\"\n@choose fileQueuePanel outputMode \"#2\"\n";
 
 std::string queueInto(const std::string& folder) {
   return kQueue + "@file \"" + folder + "\"\n@click fileQueuePanel chooseOutput\n"
@@ -83,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kFullPanel + "@click batchPrintPanel preflight\n@alert OK\n@click batchPrintPanel export\n"
                               "@read batchPrintPanel status\n",
                  {std::string("Alert: Preflight failed — Required:\n• ") + kRelative + ": out/job.pdf",
-                  "status: Preflight failed: 1 issues must be fixed; job not submitted."},
+                  std::string("status: Preflight failed: ") + kRelative + ": out/job.pdf. Job not submitted."},
                  {}},
         PathCase{"CompactPanel", "", kLite + "@file \"~/out\"\n@click batchPrintLite output\n",
                  {"DUZOZAREDLITEEXEC=PASS"}, {"Ferrolin-PDF-*", "Ferrolin-PDF-*/layouts-frames-0001.pdf"}},

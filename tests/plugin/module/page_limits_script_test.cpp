@@ -66,7 +66,7 @@ TEST_F(PageLimitsScriptTest, APagePastItsLimitsFailsTheJobWithItsReasonWhereverT
 
   ASSERT_TRUE(foundation::writeFileAtomically(home + "/drawings/plan.dwg", foundation::readFile(kLayouts).data));
   const CadhostRun queue = runLimited("DUZOZAREDFILES\n@file \"" + home + "/drawings\"\n"
-                                      "@click fileQueuePanel addFolder\nDELAY\n1500\n@wait fileQueuePanel status \"1 DWGs\"\n"
+                                      "@click fileQueuePanel addFolder\nDELAY\n1500\n@wait fileQueuePanel status \"1 DWG\"\n"
                                       "@file \"" + home + "/out\"\n@click fileQueuePanel chooseOutput\n"
                                       "@click fileQueuePanel startButton\nDELAY\n0\n@read fileQueuePanel queueTable\nQUIT\n",
                                       "50,1e12");

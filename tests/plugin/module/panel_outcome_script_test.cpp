@@ -151,7 +151,8 @@ TEST_F(PanelOutcomeScriptTest, ACancelledExportKeepsTheSourceScopeAndRows) {
   // A command line: what follows is read once the plot's command has ended and the host is idle again.
   script += "DUZOZAREDSTATUS\n@wait batchPrintPanel heading \"" + kAllLayouts + "\"\n";
   script += "@wait batchPrintPanel summary \"共 3 个布局，已选 3 个；当前显示 3 个\"\n";
-  script += "@wait batchPrintPanel status \"输出已取消。发现未完成任务：已完成 2 / 3 页，剩余 1 页。可点击“继续未完成任务”。\"\n";
+  script +=
+      "@wait batchPrintPanel status \"输出已取消。发现未完成任务：已完成 2 / 3 页，剩余 1 页。可点击“继续任务”。\"\n";
   script += "@read batchPrintPanel table\n@probehost\n" + render("batchPrintPanel", "01-export-cancelled");
   script += "QUIT\n";
   const CadhostRun r = run(script, kChinese);
@@ -263,9 +264,9 @@ TEST_F(PanelOutcomeScriptTest, AFailedExportSaysWhyItStoppedThenThatItCanBeResum
     const char* failed;     // the outcome's start
     const char* recovery;   // the recovery line, after the reason
   } cases[] = {
-      {"zh", "输出失败：", "。发现未完成任务：已完成 1 / 3 页，剩余 2 页。可点击“继续未完成任务”。"},
+      {"zh", "输出失败：", "。发现未完成任务：已完成 1 / 3 页，剩余 2 页。可点击“继续任务”。"},
       {"en", "Export failed: ", ". Unfinished job: 1 / 3 sheets completed, 2 remaining. Resume is available."},
-      {"zh-Hant", "輸出失敗：", "。發現未完成任務：已完成 1 / 3 頁，剩餘 2 頁。可點擊「繼續未完成任務」。"},
+      {"zh-Hant", "輸出失敗：", "。發現未完成任務：已完成 1 / 3 頁，剩餘 2 頁。可點擊「繼續任務」。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);

@@ -90,7 +90,7 @@ class ProgressWindowScriptTest : public HostTest, public ::testing::WithParamInt
 
   // Where the window shows page 2 of 3, and its success, in this language.
   static std::string middleStage() { return foundation::format(translatedText("正在输出第 %ld / %ld 页"), 2, 3); }
-  static std::string successStage() { return translatedText("输出完成"); }
+  static std::string successStage() { return chosenText("输出完成", "Export complete", "輸出完成"); }
 
   ScratchHome home_;
 };

@@ -88,7 +88,7 @@ TEST_F(FullPanelPreflightTest, AReadyJobPassesAndTheAlertListsWhatWasChecked) {
   EXPECT_EQ(alert.style, static_cast<int>(toolkit::AlertStyle::informational));
   EXPECT_EQ(alert.buttonTitles, std::vector<std::string>{"确定"});
   const std::string lines = alert.informativeText;
-  EXPECT_TRUE(lines.starts_with("页面：3 页，合并 PDF，纸张 A3、A4\n打印样式：按布局设置\nPDF 设备：可用\n输出目录：可写，剩余 "))
+  EXPECT_TRUE(lines.starts_with("页面：3 页，合并为一个 PDF，纸张 A3、A4\n打印样式：按布局设置\nPDF 设备：可用\n输出目录：可写，剩余 "))
       << lines;
   EXPECT_TRUE(lines.ends_with(" GB\n图纸字体：已找到全部 SHX/TTF 依赖\nDWG 不会被修改或保存。")) << lines;
   EXPECT_FALSE(foundation::fileExists(out() + "/not"));
@@ -98,7 +98,9 @@ TEST_F(FullPanelPreflightTest, EachFindingAboutTheFolderIsMadeForReal) {
   ASSERT_TRUE(foundation::writeFileAtomically(out() + "/file", "x"));
   VexBatchPrintPanelController& p = ready(out() + "/file/job.pdf");
   EXPECT_FALSE(p.runPreflightShowingDialog(true));
-  EXPECT_EQ(p.statusLabel()->stringValue(), "预检失败：1 项必须先处理，任务未提交。");
+  EXPECT_EQ(p.statusLabel()->stringValue(), "预检失败：输出位置不是文件夹。任务未提交。");
+  // Nothing is said about writing or space in what is no folder.
+  EXPECT_EQ(alertText().find("输出目录"), std::string::npos) << alertText();
   // The checks went on past it.
   EXPECT_NE(alertText().find("任务预检未通过\n必须处理：\n• 输出位置不是文件夹。\n\n页面：3 页"), std::string::npos)
       << alertText();
@@ -153,7 +155,8 @@ TEST_F(FullPanelPreflightTest, AStyleOfTheOtherKindOrGoneFromTheDiskMustBeFixed)
   ASSERT_TRUE(p.plotStyleMode()->selectItemWithRepresentedObject("acad.ctb"));
   cad::docManager().curDocument()->database()->headerVariables[L"$PSTYLEMODE"] = L"0";
   EXPECT_FALSE(p.runPreflightShowingDialog(true));
-  EXPECT_EQ(p.statusLabel()->stringValue(), "预检失败：1 项必须先处理，任务未提交。");
+  EXPECT_EQ(p.statusLabel()->stringValue(),
+            "预检失败：打印样式 acad.ctb 与当前图纸的 .STB 类型不一致。任务未提交。");
   EXPECT_NE(alertText().find("• 打印样式 acad.ctb 与当前图纸的 .STB 类型不一致。"), std::string::npos) << alertText();
 }
 
@@ -169,7 +172,8 @@ TEST_F(FullPanelPreflightTest, MissingFontsAndAMissingPdfDeviceAreReported) {
   devices.removeDevice(cad::kPdfDeviceName);
   devices.setStdConfigName(10, L"");
   EXPECT_FALSE(p.runPreflightShowingDialog(true));
-  EXPECT_EQ(p.statusLabel()->stringValue(), "预检失败：2 项必须先处理，任务未提交。");
+  EXPECT_EQ(p.statusLabel()->stringValue(),
+            "预检失败：未找到可用的 AutoCAD PDF 打印设备。另有 1 项须处理；任务未提交。");
   EXPECT_NE(alertText().find("必须处理：\n• 未找到可用的 AutoCAD PDF 打印设备。\n"
                              "• 文字样式缺少字体：Dims｜AllInOneBig.SHX；这会导致尺寸数字漏印，请重新运行安装包。\n"),
             std::string::npos)

@@ -263,7 +263,7 @@ TEST_F(FullPanelOutputTest, AnUnfinishedJobOfThisDrawingIsOfferedWithItsOptionsA
   EXPECT_TRUE(again.nameTemplate()->isEnabled());
   EXPECT_EQ(again.overwriteButton()->state(), toolkit::control_state::on);
   EXPECT_EQ(again.outputLocationMode()->indexOfSelectedItem(), 2);
-  EXPECT_EQ(again.statusLabel()->stringValue(), "发现未完成任务：已完成 1 / 3 页，剩余 2 页。可点击“继续未完成任务”。");
+  EXPECT_EQ(again.statusLabel()->stringValue(), "发现未完成任务：已完成 1 / 3 页，剩余 2 页。可点击“继续任务”。");
   // Nothing of it was stored.
   EXPECT_EQ(foundation::UserDefaults::standard().integerForKey("Quodline.OutputMode"), 0);
 

@@ -212,13 +212,24 @@ TEST_F(ProgressWindowTest, ItSpeaksTheInterfaceLanguage) {
   EXPECT_EQ(lines(w)[0], QDLTraditional("正在安全取消…"));
 }
 
-TEST_F(ProgressWindowTest, TheSuccessLineHasNoEnglishAndStaysChinese) {
-  useLanguage("en");
-  const auto progress = Controller::initWithTotalPages(1);
-  QDLPrintProgressWindow& w = windowOf(*progress);
-  progress->completePages(1);
-  progress->finishWithSuccess(true);
-  EXPECT_EQ(lines(w), (std::vector<std::string>{"输出完成", "", "PDF created", "100%"}));
+TEST_F(ProgressWindowTest, TheSuccessLineIsInTheInterfaceLanguage) {
+  const struct {
+    const char* language;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"en", {"Export complete", "", "PDF created", "100%"}},
+      {"zh", {"输出完成", "", "PDF 已生成", "100%"}},
+      {"zh-Hant", {"輸出完成", "", QDLTraditional("PDF 已生成"), "100%"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    useLanguage(c.language);
+    const auto progress = Controller::initWithTotalPages(1);
+    QDLPrintProgressWindow& w = windowOf(*progress);
+    progress->completePages(1);
+    progress->finishWithSuccess(true);
+    EXPECT_EQ(lines(w), c.lines);
+  }
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ TEST_F(LiteExportTest, SheetsAreExportedIntoTheirOwnFolderOnTheirPapersAndOpened
     EXPECT_EQ(toolkit::Workspace::shared().records()[0].targets,
               std::vector<std::string>{c.merged ? expected[0] : folder});
     EXPECT_FALSE(gBatchLitePrinting);
-    EXPECT_EQ(status(), "输出完成");
+    EXPECT_EQ(status(), "输出完成：" + (c.merged ? expected[0] : folder));
     EXPECT_FALSE(vexBatchLiteVisible());
     EXPECT_TRUE(gBatchPrintLastSucceeded);
   }

@@ -49,6 +49,8 @@ TEST(NameTemplate, TokensTheirOrderAndTheIndex) {
       {L"{index}_{source}_{page}", pageNamed(L"Plan: 1/2", VexBatchPrintSourceModel), 12, L"012_Model_Plan_ 1_2"},
       {L"{序号}_{来源}_{页面}", pageNamed(L"首层平面", VexBatchPrintSourceLayout, 3), 9, L"003_布局_首层平面"},
       {L"{来源}-{source}", pageNamed(L"x", VexBatchPrintSourceModel), 1, L"模型图框-Model"},
+      // The Traditional interface's tokens, as its default template and its hint show them.
+      {L"{序號}-{頁面}-{來源}", pageNamed(L"立面", VexBatchPrintSourceLayout, 2), 1, L"002-立面-佈局"},
       {L"{index}{index}", pageNamed(L"x", VexBatchPrintSourceLayout, 1000), 1, L"10001000"},
       // A token in the sheet's name that comes later in the order is replaced too; an earlier one stays.
       {L"{页面}", pageNamed(L"{source}-{序号}"), 4, L"Layout-{序号}"},

@@ -311,7 +311,7 @@ TEST_F(QueueRunTest, AStopKeepsWhatVerifiedAndLeavesTheRestNotRun) {
       // kept.
       {"cancelled in the progress window",
        [this] { cancelOnPage(2); },
-       "已输出 2 / 5 页；用户取消了批量打印；任务已保留，可再次执行",
+       "已输出 2 / 5 页；已在进度窗口取消；队列已停止。",
        {"0001.pdf", "0002.pdf"}},
       // The panel's stop lets the sheet in hand finish and stops before the next.
       {"stopped from the panel",
