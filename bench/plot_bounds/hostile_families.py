@@ -137,6 +137,17 @@ def empty_block_array():
     return _text(doc), None
 
 
+def huge_points(count, size):
+    """`count` POINTs in a row across model space, each drawn as a cross in a circle (PDMODE 34) `size` across."""
+    doc = ezdxf.new("R2010")
+    doc.header["$PDMODE"] = 34
+    doc.header["$PDSIZE"] = size
+    msp = doc.modelspace()
+    for k in range(count):
+        msp.add_point((k % 100, k // 100))
+    return _text(doc), None
+
+
 HOSTILE = [
     ("hatch pattern based at 1e17", far_hatch),
     ("fine pattern, paper hatch over A3, island of 200,000", fine_paper_hatch),
@@ -148,6 +159,9 @@ HOSTILE = [
     ("sixteen TEXTs of 20,000 emoji", emoji_texts),
     ("LWPOLYLINE of 100,000 wide bulges", wide_bulges),
     ("30,000 x 30,000 array of an empty block", empty_block_array),
+    ("1,000 points in circles, PDSIZE 1e6", lambda: huge_points(1000, 1e6)),
+    ("1,000 points in circles, PDSIZE 1e300", lambda: huge_points(1000, 1e300)),
+    ("20,000 points in circles, PDSIZE 1e6", lambda: huge_points(20000, 1e6)),
 ]
 
 
