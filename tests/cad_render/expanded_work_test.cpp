@@ -14,6 +14,7 @@
 #include <fstream>
 #include <thread>
 
+#include "cad/dxf_reader.h"
 #include "cadhost_run.h"
 #include "render_fixture.h"
 
@@ -313,6 +314,47 @@ TEST_F(ExpandedWork, AnInterruptingSignalEndsCadhostInTheMiddleOfAPageLeavingNot
     EXPECT_TRUE(ended) << "cadhost went on for minutes after the signal\n" << printed;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sent) << printed;
     EXPECT_EQ(leftOver(), std::vector<std::string>{}) << printed;
+  }
+}
+
+// `count` short lines across model space from 0,0 to 200,200, each seen by every viewport of viewports(...).
+std::string lines(int count) {
+  std::string out;
+  for (int k = 0; k < count; ++k) {
+    const double x = (k % 200) * 1.0, y = (k / 200) % 200 * 1.0;
+    out += "0\nLINE\n10\n" + number(x) + "\n20\n" + number(y) + "\n11\n" + number(x + 0.5) + "\n21\n" + number(y) +
+           "\n";
+  }
+  return out;
+}
+
+// The dearest part of a drawing refused at open is named, whatever it is: the views onto model space, a space's
+// own entities, or a block (also where it is seen through views).
+TEST(DrawingRefusedAtOpen, NamesWhatCostsTheMost) {
+  const std::string fineHatch = hatch(0.05, 0.1);  // its most pattern dashes: 200,000 lines' worth
+  std::string modelHatches, paperLines;
+  for (int k = 0; k < 21; ++k) modelHatches += fineHatch;
+  // Each draws its most dashes, 10,000 lines' worth; they are counted once the linetypes are known.
+  for (int k = 0; k < 420; ++k) paperLines += "0\nLINE\n67\n1\n6\nDASHED\n10\n0\n20\n0\n11\n100000\n21\n0\n";
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* dearest;
+  };
+  const Case cases[] = {
+      {"400 viewports onto 10,500 lines", drawing("", lines(10500) + viewports(400)),
+       "(the viewports of layout \"Layout1\" the most)"},
+      {"21 fine hatches in model space", drawing("", modelHatches), "(model space's own entities the most)"},
+      {"420 densely dashed lines on a sheet", dashedLinetype(0.1) + drawing("", paperLines),
+       "(layout \"Layout1\"'s own entities the most)"},
+      {"a block of 10,500 lines seen through 400 viewports", drawing(block("L", lines(10500)), insert("L") + viewports(400)),
+       "(block \"L\" the most)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cad::DxfReadResult read = cad::readDxfText(c.content);
+    EXPECT_FALSE(read.database);
+    EXPECT_NE(read.error.find(c.dearest), std::string::npos) << read.error;
   }
 }
 
