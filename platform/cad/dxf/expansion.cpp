@@ -65,14 +65,16 @@ std::string dearest(const Database& db, const Costs& costs, const std::vector<Ob
   };
   std::unordered_map<ObjectId, double> blocks = costs.blocks;
   for (const auto& [block, work] : costs.viewBlocks) blocks[block] += work;
-  for (const auto& [block, work] : blocks) {
-    consider(work, [&] {
+  for (const auto& entry : blocks) {
+    const ObjectId block = entry.first;
+    consider(entry.second, [&] {
       auto* record = BlockTableRecord::cast(db.objectAt(block));
       return "block " + quoted(record != nullptr ? record->name : std::wstring());
     });
   }
-  for (const auto& [space, work] : costs.own) {
-    consider(work, [&] {
+  for (const auto& entry : costs.own) {
+    const ObjectId space = entry.first;
+    consider(entry.second, [&] {
       return space == db.modelSpaceId() ? std::string("model space's own entities")
                                         : "layout " + quoted(layoutName(db, space)) + "'s own entities";
     });
