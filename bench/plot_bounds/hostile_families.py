@@ -148,6 +148,14 @@ def huge_points(count, size):
     return _text(doc), None
 
 
+def many_lines(count):
+    """`count` short LINEs in model space, written plainly (ezdxf would take minutes): far past what a drawing may
+    draw, refused at open."""
+    body = "".join("0\nLINE\n8\n0\n10\n%d\n20\n%d\n11\n%d.5\n21\n%d\n" % (k % 1000, k // 1000, k % 1000, k // 1000)
+                   for k in range(count))
+    return "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n", None
+
+
 HOSTILE = [
     ("hatch pattern based at 1e17", far_hatch),
     ("fine pattern, paper hatch over A3, island of 200,000", fine_paper_hatch),
@@ -162,6 +170,7 @@ HOSTILE = [
     ("1,000 points in circles, PDSIZE 1e6", lambda: huge_points(1000, 1e6)),
     ("1,000 points in circles, PDSIZE 1e300", lambda: huge_points(1000, 1e300)),
     ("20,000 points in circles, PDSIZE 1e6", lambda: huge_points(20000, 1e6)),
+    ("10 million lines", lambda: many_lines(10000000)),
 ]
 
 
