@@ -168,10 +168,12 @@ std::string dashedLinetype(double dash) {
 }
 
 // Paper-space viewports, the sheet's own and `count` more, each showing model space from 0,0 to 200,200.
-std::string viewports(int count) {
-  std::string out = "0\nVIEWPORT\n67\n1\n10\n200\n20\n150\n40\n400\n41\n300\n68\n1\n69\n1\n";
+// With `owner`, in the layout whose block record has that handle.
+std::string viewports(int count, const std::string& owner = "") {
+  const std::string head = "0\nVIEWPORT\n" + (owner.empty() ? std::string() : "330\n" + owner + "\n") + "67\n1\n";
+  std::string out = head + "10\n200\n20\n150\n40\n400\n41\n300\n68\n1\n69\n1\n";
   for (int k = 0; k < count; ++k) {
-    out += "0\nVIEWPORT\n67\n1\n10\n" + number(20 + 40 * (k % 10)) + "\n20\n" + number(20 + 40 * (k / 10)) +
+    out += head + "10\n" + number(20 + 40 * (k % 10)) + "\n20\n" + number(20 + 40 * (k / 10)) +
            "\n40\n38\n41\n38\n68\n1\n69\n" + std::to_string(k + 2) + "\n12\n100\n22\n100\n45\n210\n";
   }
   return out;
@@ -330,6 +332,24 @@ std::string lines(int count) {
 
 // The dearest part of a drawing refused at open is named, whatever it is: the views onto model space, a space's
 // own entities, or a block (also where it is seen through views).
+// Three layouts, their blocks' handles 1B, 23 and 27, each with the viewports of viewports(count) onto `model`.
+std::string threeLayouts(int count, const std::string& model) {
+  const std::string objects =
+      "0\nDICTIONARY\n5\nC\n330\n0\n100\nAcDbDictionary\n3\nACAD_LAYOUT\n350\n1A\n"
+      "0\nDICTIONARY\n5\n1A\n330\nC\n100\nAcDbDictionary\n3\nModel\n350\n22\n3\nA\n350\n1E\n3\nB\n350\n26\n3\nC\n"
+      "350\n2A\n"
+      "0\nLAYOUT\n5\n22\n330\n1A\n100\nAcDbLayout\n1\nModel\n71\n0\n330\n1F\n"
+      "0\nLAYOUT\n5\n1E\n330\n1A\n100\nAcDbLayout\n1\nA\n71\n1\n330\n1B\n"
+      "0\nLAYOUT\n5\n26\n330\n1A\n100\nAcDbLayout\n1\nB\n71\n2\n330\n23\n"
+      "0\nLAYOUT\n5\n2A\n330\n1A\n100\nAcDbLayout\n1\nC\n71\n3\n330\n27\n";
+  return "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n0\nBLOCK_RECORD\n5\n1F\n2\n*Model_Space\n"
+         "0\nBLOCK_RECORD\n5\n1B\n2\n*Paper_Space\n0\nBLOCK_RECORD\n5\n23\n2\n*Paper_Space0\n"
+         "0\nBLOCK_RECORD\n5\n27\n2\n*Paper_Space1\n0\nENDTAB\n0\nENDSEC\n"
+         "0\nSECTION\n2\nENTITIES\n" +
+         model + viewports(count, "1B") + viewports(count, "23") + viewports(count, "27") +
+         "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n" + objects + "0\nENDSEC\n0\nEOF\n";
+}
+
 TEST(DrawingRefusedAtOpen, NamesWhatCostsTheMost) {
   const std::string fineHatch = hatch(0.05, 0.1);  // its most pattern dashes: 200,000 lines' worth
   std::string modelHatches, paperLines;
@@ -344,6 +364,8 @@ TEST(DrawingRefusedAtOpen, NamesWhatCostsTheMost) {
   const Case cases[] = {
       {"400 viewports onto 10,500 lines", drawing("", lines(10500) + viewports(400)),
        "(the viewports of layout \"Layout1\" the most)"},
+      {"three layouts of 140 viewports onto 10,000 lines", threeLayouts(140, lines(10000)),
+       "(the viewports of 3 layouts the most)"},
       {"21 fine hatches in model space", drawing("", modelHatches), "(model space's own entities the most)"},
       {"420 densely dashed lines on a sheet", dashedLinetype(0.1) + drawing("", paperLines),
        "(layout \"Layout1\"'s own entities the most)"},
