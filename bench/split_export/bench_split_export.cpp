@@ -11,7 +11,7 @@
 // model space), every layout's sheet exported merged into one PDF and split into one PDF a sheet: the cost of a
 // page, and the marginal cost of a page from 500 layouts on against the average at 500 (target: at most 1.1).
 //
-//     bench_split_export [SHEETS...] [--layouts LAYOUTS...]   (default 100 200 1000 3600, layouts 200 500 2000)
+//     bench_split_export [SHEETS...] [--layouts [LAYOUTS...]]   (default 100 200 1000 3600, layouts 200 500 2000)
 //     bench_split_export --drawing SHEETS PATH       writes the drawing of SHEETS frames only (bench/kill_runs)
 #include <sys/resource.h>
 #include <unistd.h>
@@ -275,6 +275,7 @@ std::pair<Export, Export> measureLayouts(std::size_t layouts, int runs) {
 }
 
 void printLayouts(const std::vector<std::size_t>& sizes) {
+  if (sizes.empty()) return;
   std::printf("\nlayouts | merged export, a page (processor) | split export, a page (processor)\n");
   std::map<std::size_t, std::pair<Export, Export>> results;
   for (const std::size_t layouts : sizes) {
@@ -318,7 +319,8 @@ int main(int argc, char** argv) {
     (layoutsGiven ? layoutSizes : sizes).push_back(std::strtoul(argv[i], nullptr, 10));
   }
   if (sizes.empty() && !layoutsGiven) sizes = {100, 200, 1000, 3600};
-  if (layoutSizes.empty()) layoutSizes = {200, 500, 2000};
+  // `--layouts` alone: no drawings of layouts.
+  if (layoutSizes.empty() && !layoutsGiven) layoutSizes = {200, 500, 2000};
   std::sort(sizes.begin(), sizes.end());
   std::sort(layoutSizes.begin(), layoutSizes.end());
 
