@@ -339,3 +339,121 @@ std::uintmax_t writeLargeDxf(const std::string& path, std::uintmax_t minimumByte
   out.close();
   return out ? w.written() : 0;
 }
+
+std::uintmax_t writeLayoutsDxf(const std::string& path, std::size_t layoutCount, std::size_t modelLines) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out || layoutCount == 0) return 0;
+  Writer w(out);
+  w.group(0, "SECTION");
+  w.group(2, "HEADER");
+  w.group(9, "$ACADVER");
+  w.group(1, "AC1015");
+  w.group(9, "$TILEMODE");
+  w.group(70, "0");
+  w.group(0, "ENDSEC");
+
+  std::vector<LayoutHandles> layouts{{"1E", "1B"}};
+  while (layouts.size() < layoutCount) layouts.push_back({w.handle(), w.handle()});
+  const auto spaceName = [](std::size_t k) {
+    return k == 0 ? std::string("*Paper_Space") : "*Paper_Space" + std::to_string(k - 1);
+  };
+  w.group(0, "SECTION");
+  w.group(2, "TABLES");
+  w.group(0, "TABLE");
+  w.group(2, "BLOCK_RECORD");
+  std::vector<std::array<std::string, 3>> records{{"1F", "*Model_Space", "22"}};
+  for (std::size_t k = 0; k < layouts.size(); ++k) records.push_back({layouts[k].block, spaceName(k), layouts[k].layout});
+  for (const auto& r : records) {
+    w.group(0, "BLOCK_RECORD");
+    w.group(5, r[0]);
+    w.group(100, "AcDbSymbolTableRecord");
+    w.group(100, "AcDbBlockTableRecord");
+    w.group(2, r[1]);
+    w.group(340, r[2]);
+  }
+  w.group(0, "ENDTAB");
+  w.group(0, "ENDSEC");
+
+  // Each sheet: the A3 sheet's own viewport and one onto the model's lines, 200 units of it across 400 mm.
+  const auto sheetViewports = [&](const std::string& owner) {
+    viewport(w, owner, 1, 210, 148.5, 420 * 1.1, 297 * 1.1);
+    viewport(w, owner, 2, 210, 148.5, 400, 277, 100, 70, 140);
+  };
+  w.group(0, "SECTION");
+  w.group(2, "BLOCKS");
+  for (std::size_t k = 1; k < layouts.size(); ++k) {
+    w.group(0, "BLOCK");
+    w.group(5, w.handle());
+    w.group(330, layouts[k].block);
+    w.group(100, "AcDbEntity");
+    w.group(8, "0");
+    w.group(100, "AcDbBlockBegin");
+    w.group(2, spaceName(k));
+    w.group(70, "0");
+    w.point(10, 0, 0);
+    w.group(3, spaceName(k));
+    sheetViewports(layouts[k].block);
+    w.group(0, "ENDBLK");
+    w.group(5, w.handle());
+    w.group(330, layouts[k].block);
+    w.group(100, "AcDbEntity");
+    w.group(8, "0");
+    w.group(100, "AcDbBlockEnd");
+  }
+  w.group(0, "ENDSEC");
+
+  w.group(0, "SECTION");
+  w.group(2, "ENTITIES");
+  for (std::size_t n = 0; n < modelLines; ++n) {
+    w.entity("LINE", "1F", "0", "AcDbLine");
+    const double y = static_cast<double>(n % 20) * 7, x = static_cast<double>(n / 20) * 20;
+    w.point(10, x, y);
+    w.point(11, x + 18, y + 5);
+  }
+  sheetViewports("1B");
+  w.group(0, "ENDSEC");
+
+  w.group(0, "SECTION");
+  w.group(2, "OBJECTS");
+  w.group(0, "DICTIONARY");
+  w.group(5, "C");
+  w.group(330, "0");
+  w.group(100, "AcDbDictionary");
+  w.group(3, "ACAD_LAYOUT");
+  w.group(350, "1A");
+  w.group(0, "DICTIONARY");
+  w.group(5, "1A");
+  w.group(330, "C");
+  w.group(100, "AcDbDictionary");
+  std::vector<std::array<std::string, 5>> entries{{"22", "Model", "0", "1F", "1024"}};
+  for (std::size_t k = 0; k < layouts.size(); ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Sheet %05zu", k + 1);
+    entries.push_back({layouts[k].layout, name, std::to_string(k + 1), layouts[k].block, "0"});
+  }
+  for (const auto& l : entries) {
+    w.group(3, l[1]);
+    w.group(350, l[0]);
+  }
+  for (const auto& l : entries) {
+    w.group(0, "LAYOUT");
+    w.group(5, l[0]);
+    w.group(330, "1A");
+    w.group(100, "AcDbPlotSettings");
+    w.group(2, "DWG To PDF.pc3");
+    w.group(4, "ISO_full_bleed_A3_(420.00_x_297.00_MM)");
+    w.real(44, 420);
+    w.real(45, 297);
+    w.group(70, l[4]);
+    w.group(72, "1");
+    w.group(100, "AcDbLayout");
+    w.group(1, l[1]);
+    w.group(71, l[2]);
+    w.group(330, l[3]);
+  }
+  w.group(0, "ENDSEC");
+  w.group(0, "EOF");
+  w.flush();
+  out.close();
+  return out ? w.written() : 0;
+}

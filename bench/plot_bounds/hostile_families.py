@@ -137,6 +137,25 @@ def empty_block_array():
     return _text(doc), None
 
 
+def huge_points(count, size):
+    """`count` POINTs in a row across model space, each drawn as a cross in a circle (PDMODE 34) `size` across."""
+    doc = ezdxf.new("R2010")
+    doc.header["$PDMODE"] = 34
+    doc.header["$PDSIZE"] = size
+    msp = doc.modelspace()
+    for k in range(count):
+        msp.add_point((k % 100, k // 100))
+    return _text(doc), None
+
+
+def many_lines(count):
+    """`count` short LINEs in model space, written plainly (ezdxf would take minutes): far past what a drawing may
+    draw, refused at open."""
+    body = "".join("0\nLINE\n8\n0\n10\n%d\n20\n%d\n11\n%d.5\n21\n%d\n" % (k % 1000, k // 1000, k % 1000, k // 1000)
+                   for k in range(count))
+    return "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n", None
+
+
 HOSTILE = [
     ("hatch pattern based at 1e17", far_hatch),
     ("fine pattern, paper hatch over A3, island of 200,000", fine_paper_hatch),
@@ -148,6 +167,10 @@ HOSTILE = [
     ("sixteen TEXTs of 20,000 emoji", emoji_texts),
     ("LWPOLYLINE of 100,000 wide bulges", wide_bulges),
     ("30,000 x 30,000 array of an empty block", empty_block_array),
+    ("1,000 points in circles, PDSIZE 1e6", lambda: huge_points(1000, 1e6)),
+    ("1,000 points in circles, PDSIZE 1e300", lambda: huge_points(1000, 1e300)),
+    ("20,000 points in circles, PDSIZE 1e6", lambda: huge_points(20000, 1e6)),
+    ("10 million lines", lambda: many_lines(10000000)),
 ]
 
 

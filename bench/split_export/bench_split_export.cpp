@@ -7,7 +7,11 @@
 // bytes of the PDFs. Targets: the marginal cost of a sheet from 200 sheets on at most 1.1 times the average cost
 // of a sheet at 200; the bytes written at most 4 times the bytes of the PDFs.
 //
-//     bench_split_export [SHEETS...]                 (default 100 200 1000 3600)
+// Then the same panel on drawings of 200 to 5,000 layouts (each an A3 sheet with one viewport onto 200 lines of
+// model space), every layout's sheet exported merged into one PDF and split into one PDF a sheet: the cost of a
+// page, and the marginal cost of a page from 500 layouts on against the average at 500 (target: at most 1.1).
+//
+//     bench_split_export [SHEETS...] [--layouts [LAYOUTS...]]   (default 100 200 1000 3600, layouts 200 500 2000)
 //     bench_split_export --drawing SHEETS PATH       writes the drawing of SHEETS frames only (bench/kill_runs)
 #include <sys/resource.h>
 #include <unistd.h>
@@ -205,6 +209,99 @@ Export measure(std::size_t sheets, int runs) {
   return best;
 }
 
+// The panel on a drawing of `layouts` layouts, every layout's sheet ticked, merged into one PDF or split into
+// one PDF a sheet in `out`; the export's time and processor time.
+Export exportLayouts(const std::string& out, std::size_t layouts, bool merged) {
+  fs::remove_all(out);
+  fs::create_directories(out);
+  // Saved as its first layout shows, the drawing opens the panel on its layouts; all of them are chosen.
+  VexBatchPrintPanelController& panel = ensureBatchPrintPanel();
+  panel.layoutScope()->setSelectedSegment(1);
+  vexBatchFullPanelShow(true);
+  foundation::MainQueue::main().drain();
+  if (panel.allRows().size() != layouts) {
+    throw std::runtime_error("the panel lists " + std::to_string(panel.allRows().size()) + " sheets, not " +
+                             std::to_string(layouts));
+  }
+  panel.outputMode()->setSelectedSegment(merged ? 0 : 1);
+  panel.outputLocationMode()->selectItemAtIndex(5);
+  panel.outputPath()->setStringValue(out);
+  Export run;
+  run.sheets = layouts;
+  const double processorBefore = processorSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  panel.stagePrint();
+  while (cad::docManager().currentInput().next()) {
+  }
+  if (!gBatchPrintPendingJob.active || gBatchPrintPendingJob.pages.size() != layouts) {
+    throw std::runtime_error("not staged: " + panel.statusLabel()->stringValue());
+  }
+  const bool ok = vexBatchPrintExecutePending();
+  foundation::MainQueue::main().drain();
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.processor = processorSeconds() - processorBefore;
+  if (!ok) throw std::runtime_error("the export failed: " + foundation::utf8FromWideLossy(gBatchPrintLastError));
+  for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
+    run.pdfBytes += entry.file_size();
+    ++run.pdfs;
+  }
+  vexBatchFullPanelHide();
+  fs::remove_all(out);
+  return run;
+}
+
+// Merged and split exports of a drawing of `layouts` layouts, each figure the least of `runs`.
+std::pair<Export, Export> measureLayouts(std::size_t layouts, int runs) {
+  const std::string drawing = gFolder + "/layouts-" + std::to_string(layouts) + ".dxf";
+  if (writeLayoutsDxf(drawing, layouts, 200) == 0) throw std::runtime_error("cannot write " + drawing);
+  cad::resetHostForTesting();
+  cad::render::installDrawingRenderer();
+  cad::setPlotCallsLogged(false);
+  cad::DxfReadResult read = cad::readDxfFile(drawing);
+  if (read.database == nullptr) throw std::runtime_error(drawing + ": " + read.error);
+  cad::docManager().addDocument(std::move(read.database), foundation::wideFromUtf8Lossy(drawing));
+  std::pair<Export, Export> best;
+  for (int i = 0; i < runs; ++i) {
+    for (const bool merged : {true, false}) {
+      const Export run = exportLayouts(gFolder + "/out", layouts, merged);
+      Export& kept = merged ? best.first : best.second;
+      if (i == 0) kept = run;
+      kept.seconds = std::min(kept.seconds, run.seconds);
+      kept.processor = std::min(kept.processor, run.processor);
+    }
+  }
+  fs::remove(drawing);
+  return best;
+}
+
+void printLayouts(const std::vector<std::size_t>& sizes) {
+  if (sizes.empty()) return;
+  std::printf("\nlayouts | merged export, a page (processor) | split export, a page (processor)\n");
+  std::map<std::size_t, std::pair<Export, Export>> results;
+  for (const std::size_t layouts : sizes) {
+    results[layouts] = measureLayouts(layouts, layouts <= 500 ? 3 : 2);
+    const auto& [merged, split] = results[layouts];
+    const double n = static_cast<double>(layouts);
+    std::printf("%7zu | %7.2f s, %6.2f ms (%5.2f ms) | %7.2f s, %6.2f ms (%5.2f ms)\n", layouts, merged.seconds,
+                merged.seconds * 1e3 / n, merged.processor * 1e3 / n, split.seconds, split.seconds * 1e3 / n,
+                split.processor * 1e3 / n);
+    std::fflush(stdout);
+  }
+  const auto base = results.find(500);
+  if (base == results.end()) return;
+  std::printf("target: a page from 500 layouts on at most 1.1 times the average at 500\n");
+  for (const auto& [layouts, r] : results) {
+    if (layouts <= 500) continue;
+    const double added = static_cast<double>(layouts - 500);
+    const auto ratio = [&](double at500, double at) { return (at - at500) / added / (at500 / 500); };
+    std::printf("   500 -> %5zu: merged %.2f times (processor %.2f times), split %.2f times (processor %.2f times)\n",
+                layouts, ratio(base->second.first.seconds, r.first.seconds),
+                ratio(base->second.first.processor, r.first.processor),
+                ratio(base->second.second.seconds, r.second.seconds),
+                ratio(base->second.second.processor, r.second.processor));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,10 +309,20 @@ int main(int argc, char** argv) {
     writeDrawing(argv[3], std::strtoul(argv[2], nullptr, 10));
     return 0;
   }
-  std::vector<std::size_t> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
-  if (sizes.empty()) sizes = {100, 200, 1000, 3600};
+  std::vector<std::size_t> sizes, layoutSizes;
+  bool layoutsGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--layouts") {
+      layoutsGiven = true;
+      continue;
+    }
+    (layoutsGiven ? layoutSizes : sizes).push_back(std::strtoul(argv[i], nullptr, 10));
+  }
+  if (sizes.empty() && !layoutsGiven) sizes = {100, 200, 1000, 3600};
+  // `--layouts` alone: no drawings of layouts.
+  if (layoutSizes.empty() && !layoutsGiven) layoutSizes = {200, 500, 2000};
   std::sort(sizes.begin(), sizes.end());
+  std::sort(layoutSizes.begin(), layoutSizes.end());
 
   gFolder = fs::temp_directory_path() / ("quodl-bench-split-" + std::to_string(::getpid()));
   fs::remove_all(gFolder);
@@ -275,6 +382,7 @@ int main(int argc, char** argv) {
     }
     previous = &r;
   }
+  printLayouts(layoutSizes);
   vexBatchFullPanelShutdown();
   gBatchPrintPendingJob = {};
   cad::resetHostForTesting();

@@ -41,9 +41,8 @@ void PdfDrawingList::stroke(const BezierPath& path, const Color& color) {
 
 void PdfDrawingList::draw(cairo_t* cr, const PdfTextFonts& fonts, const std::function<bool()>& stopped) {
   namespace paint = cairo_painting;
-  std::size_t drawn = 0;
   for (Item& item : items_) {
-    if (stopped && ++drawn % 256 == 0 && stopped()) break;
+    if (stopped && stopped()) break;
     std::visit(Overloaded{
                    [&](const Save&) { cairo_save(cr); },
                    [&](const Restore&) { cairo_restore(cr); },

@@ -43,6 +43,7 @@
 #include "toolkit/pop_up_button.h"
 #include "toolkit/workspace.h"
 #include "ui/localisation.h"
+#include "plot/page_preparation.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ struct Plotted {
 
 void plot(const std::vector<VexBatchPrintPageSpec>& pages, bool merged, const std::string& folder,
           const std::string& base, const std::wstring& style, Plotted& out) {
+  const VexBatchPrintJobLayouts layouts;
   if (merged) {
     const std::string target = foundation::appendingPathComponent(folder, base + ".pdf");
     // Pages of one paper on one layout go through one engine document, as the staged executor plots them; the

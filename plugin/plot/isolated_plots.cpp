@@ -20,6 +20,7 @@
 #include "plot/plot_run.h"
 #include "plot/progress_controller.h"
 #include "plot/queue_link.h"
+#include "plot/page_preparation.h"
 
 namespace {
 
@@ -130,6 +131,7 @@ bool vexDuzozAredIsolatedPagesAndMerge(const std::vector<VexBatchPrintPageSpec>&
   // The isolated pages go with their folder: a merge that fails leaves the last result naming what it named.
   const std::wstring outputBefore = gBatchPrintLastOutput;
   std::vector<std::wstring> plotted;
+  const VexBatchPrintJobLayouts layouts;
   for (std::int64_t i = 0; i < n; ++i) {
     const std::wstring path = vexBatchWideString(
         foundation::appendingPathComponent(folder.path(), pageFileName(static_cast<std::size_t>(i) + 1)));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cwchar>
 #include <memory>
+#include <unordered_map>
 
 #include "cad/command_line.h"
 #include "cad/database.h"
@@ -85,7 +86,9 @@ class PagePreparation {
   PagePreparation(cad::PlotSettingsValidator* validator, std::wstring pdfDevice, std::wstring styleSheet)
       : validator_(validator), pdfDevice_(std::move(pdfDevice)), styleSheet_(std::move(styleSheet)) {}
 
-  std::vector<VexBatchPrintLayoutRecord> layouts;
+  // The layouts' records, and the first record of each layout by name.
+  const std::vector<VexBatchPrintLayoutRecord>* layouts = nullptr;
+  const std::unordered_map<std::wstring, std::size_t>* layoutsByName = nullptr;
   VexBatchPrintLayoutRecord modelLayout;
   bool hasModelLayout = false;
 
@@ -202,13 +205,8 @@ bool PagePreparation::prepareModelFrame(const VexBatchPrintPageSpec& page,
 }
 
 bool PagePreparation::prepareLayout(const VexBatchPrintPageSpec& page, std::vector<VexBatchPrintPreparedPage>& out) {
-  const VexBatchPrintLayoutRecord* record = nullptr;
-  for (const VexBatchPrintLayoutRecord& r : layouts) {
-    if (r.layoutName == page.layoutName) {
-      record = &r;
-      break;
-    }
-  }
+  const auto found = layoutsByName->find(page.layoutName);
+  const VexBatchPrintLayoutRecord* record = found != layoutsByName->end() ? &(*layouts)[found->second] : nullptr;
   if (record == nullptr) return failOnLayout(L"Layout not found: " + page.layoutName);
   if (!vexBatchActivateLayout(page.layoutName)) return failOnLayout(L"Cannot activate layout: " + page.layoutName);
 
@@ -324,12 +322,55 @@ bool PagePreparation::prepareLayout(const VexBatchPrintPageSpec& page, std::vect
 
 }  // namespace
 
+struct VexBatchPrintJobLayouts::Scan {
+  const cad::Database* db = nullptr;
+  std::uint64_t generation = 0;
+  bool made = false;
+  std::vector<VexBatchPrintLayoutRecord> records;
+  std::unordered_map<std::wstring, std::size_t> byName;
+};
+
+namespace {
+
+VexBatchPrintJobLayouts::Scan* gJobScan = nullptr;
+
+// The outermost scope's scan, made again when it is not of the working drawing as it stands.
+const VexBatchPrintJobLayouts::Scan& currentScan() {
+  VexBatchPrintJobLayouts::Scan& scan = *gJobScan;
+  const cad::HostApplicationServices* services = cad::acdbHostApplicationServices();
+  const cad::Database* db = services != nullptr ? services->workingDatabase() : nullptr;
+  if (scan.made && scan.db == db && db != nullptr && scan.generation == db->geometryGeneration()) return scan;
+  scan.records = vexCollectPaperLayouts();
+  scan.byName.clear();
+  for (std::size_t i = 0; i < scan.records.size(); ++i) scan.byName.emplace(scan.records[i].layoutName, i);
+  scan.db = db;
+  // Scanning opens and closes objects, which moves the generation on: the scan stands for the drawing as it is
+  // after it.
+  scan.generation = db != nullptr ? db->geometryGeneration() : 0;
+  scan.made = true;
+  return scan;
+}
+
+}  // namespace
+
+VexBatchPrintJobLayouts::VexBatchPrintJobLayouts() {
+  if (gJobScan == nullptr) {
+    scan_ = std::make_unique<Scan>();
+    gJobScan = scan_.get();
+  }
+}
+
+VexBatchPrintJobLayouts::~VexBatchPrintJobLayouts() {
+  if (scan_ != nullptr) gJobScan = nullptr;
+}
+
 bool vexBatchPreparePages(const std::vector<VexBatchPrintPageSpec>& pages, const std::wstring& styleSheet,
                           std::vector<VexBatchPrintPreparedPage>& prepared) {
   prepared.clear();
   if (pages.empty()) return fail(L"No pages to plot");
 
-  std::vector<VexBatchPrintLayoutRecord> layouts = vexCollectPaperLayouts();
+  VexBatchPrintJobLayouts alone;  // outside a job's scope, for these pages only
+  const VexBatchPrintJobLayouts::Scan& scan = currentScan();
   VexBatchPrintLayoutRecord modelLayout;
   const bool hasModelLayout = vexBatchFindModelLayout(modelLayout);
 
@@ -342,7 +383,8 @@ bool vexBatchPreparePages(const std::vector<VexBatchPrintPageSpec>& pages, const
   }
 
   PagePreparation preparation(validator, std::move(pdfDevice), styleSheet);
-  preparation.layouts = std::move(layouts);
+  preparation.layouts = &scan.records;
+  preparation.layoutsByName = &scan.byName;
   preparation.modelLayout = std::move(modelLayout);
   preparation.hasModelLayout = hasModelLayout;
   for (const VexBatchPrintPageSpec& page : pages) {

@@ -31,6 +31,7 @@
 #include "plot/staged_jobs.h"
 #include "toolkit/alert.h"
 #include "toolkit/workspace.h"
+#include "plot/page_preparation.h"
 
 namespace {
 
@@ -281,6 +282,7 @@ bool vexBatchPrintExecutePending() {
       run.outputPath.empty() ? std::optional(run.outputPath) : vexBatchAbsoluteOutputPath(run.outputPath);
   if (absolute) {
     run.outputPath = *absolute;
+    const VexBatchPrintJobLayouts layouts;
     success = run.merged ? runMerged(run, snapshot) : runSplit(run, progress, snapshot);
   }
 

@@ -38,6 +38,7 @@
 #include "recognition/recognition_state.h"
 #include "recognition/scan_scope.h"
 #include "ui/localisation.h"
+#include "plot/page_preparation.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ std::optional<std::string> hiddenOutputRefusal(const std::string& folder, const 
 
 // One PDF per sheet, "0001.pdf" on, under one progress window; the first sheet that fails ends the drawing.
 void plotSheets(Step& step, QDLQueueItem& row) {
+  const VexBatchPrintJobLayouts layouts;
   const QDLQueueRun& run = gFileRun;
   std::shared_ptr<VexBatchPrintProgressController> progress =
       VexBatchPrintProgressController::initWithTotalPages(static_cast<std::int64_t>(step.pages.size()));

@@ -69,7 +69,7 @@ void vexBatchQueueFinalizeMergedOutput() {
     progress = VexBatchPrintProgressController::initWithTotalPages(total);
     progress->show();
     progress->showStage(QDLT("正在合并 PDF…"));
-    const auto shouldStop = [&progress, &run] {
+    const auto shouldStop = [&] {
       vexBatchPumpProgressEvents();
       if (progress->cancelled()) run.stopRequested = true;
       return run.stopRequested;

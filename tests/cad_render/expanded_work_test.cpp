@@ -14,6 +14,7 @@
 #include <fstream>
 #include <thread>
 
+#include "cad/dxf_reader.h"
 #include "cadhost_run.h"
 #include "render_fixture.h"
 
@@ -167,10 +168,12 @@ std::string dashedLinetype(double dash) {
 }
 
 // Paper-space viewports, the sheet's own and `count` more, each showing model space from 0,0 to 200,200.
-std::string viewports(int count) {
-  std::string out = "0\nVIEWPORT\n67\n1\n10\n200\n20\n150\n40\n400\n41\n300\n68\n1\n69\n1\n";
+// With `owner`, in the layout whose block record has that handle.
+std::string viewports(int count, const std::string& owner = "") {
+  const std::string head = "0\nVIEWPORT\n" + (owner.empty() ? std::string() : "330\n" + owner + "\n") + "67\n1\n";
+  std::string out = head + "10\n200\n20\n150\n40\n400\n41\n300\n68\n1\n69\n1\n";
   for (int k = 0; k < count; ++k) {
-    out += "0\nVIEWPORT\n67\n1\n10\n" + number(20 + 40 * (k % 10)) + "\n20\n" + number(20 + 40 * (k / 10)) +
+    out += head + "10\n" + number(20 + 40 * (k % 10)) + "\n20\n" + number(20 + 40 * (k / 10)) +
            "\n40\n38\n41\n38\n68\n1\n69\n" + std::to_string(k + 2) + "\n12\n100\n22\n100\n45\n210\n";
   }
   return out;
@@ -313,6 +316,67 @@ TEST_F(ExpandedWork, AnInterruptingSignalEndsCadhostInTheMiddleOfAPageLeavingNot
     EXPECT_TRUE(ended) << "cadhost went on for minutes after the signal\n" << printed;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sent) << printed;
     EXPECT_EQ(leftOver(), std::vector<std::string>{}) << printed;
+  }
+}
+
+// `count` short lines across model space from 0,0 to 200,200, each seen by every viewport of viewports(...).
+std::string lines(int count) {
+  std::string out;
+  for (int k = 0; k < count; ++k) {
+    const double x = (k % 200) * 1.0, y = (k / 200) % 200 * 1.0;
+    out += "0\nLINE\n10\n" + number(x) + "\n20\n" + number(y) + "\n11\n" + number(x + 0.5) + "\n21\n" + number(y) +
+           "\n";
+  }
+  return out;
+}
+
+// The dearest part of a drawing refused at open is named, whatever it is: the views onto model space, a space's
+// own entities, or a block (also where it is seen through views).
+// Three layouts, their blocks' handles 1B, 23 and 27, each with the viewports of viewports(count) onto `model`.
+std::string threeLayouts(int count, const std::string& model) {
+  const std::string objects =
+      "0\nDICTIONARY\n5\nC\n330\n0\n100\nAcDbDictionary\n3\nACAD_LAYOUT\n350\n1A\n"
+      "0\nDICTIONARY\n5\n1A\n330\nC\n100\nAcDbDictionary\n3\nModel\n350\n22\n3\nA\n350\n1E\n3\nB\n350\n26\n3\nC\n"
+      "350\n2A\n"
+      "0\nLAYOUT\n5\n22\n330\n1A\n100\nAcDbLayout\n1\nModel\n71\n0\n330\n1F\n"
+      "0\nLAYOUT\n5\n1E\n330\n1A\n100\nAcDbLayout\n1\nA\n71\n1\n330\n1B\n"
+      "0\nLAYOUT\n5\n26\n330\n1A\n100\nAcDbLayout\n1\nB\n71\n2\n330\n23\n"
+      "0\nLAYOUT\n5\n2A\n330\n1A\n100\nAcDbLayout\n1\nC\n71\n3\n330\n27\n";
+  return "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n0\nBLOCK_RECORD\n5\n1F\n2\n*Model_Space\n"
+         "0\nBLOCK_RECORD\n5\n1B\n2\n*Paper_Space\n0\nBLOCK_RECORD\n5\n23\n2\n*Paper_Space0\n"
+         "0\nBLOCK_RECORD\n5\n27\n2\n*Paper_Space1\n0\nENDTAB\n0\nENDSEC\n"
+         "0\nSECTION\n2\nENTITIES\n" +
+         model + viewports(count, "1B") + viewports(count, "23") + viewports(count, "27") +
+         "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n" + objects + "0\nENDSEC\n0\nEOF\n";
+}
+
+TEST(DrawingRefusedAtOpen, NamesWhatCostsTheMost) {
+  const std::string fineHatch = hatch(0.05, 0.1);  // its most pattern dashes: 200,000 lines' worth
+  std::string modelHatches, paperLines;
+  for (int k = 0; k < 21; ++k) modelHatches += fineHatch;
+  // Each draws its most dashes, 10,000 lines' worth; they are counted once the linetypes are known.
+  for (int k = 0; k < 420; ++k) paperLines += "0\nLINE\n67\n1\n6\nDASHED\n10\n0\n20\n0\n11\n100000\n21\n0\n";
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* dearest;
+  };
+  const Case cases[] = {
+      {"400 viewports onto 10,500 lines", drawing("", lines(10500) + viewports(400)),
+       "(the viewports of layout \"Layout1\" the most)"},
+      {"three layouts of 140 viewports onto 10,000 lines", threeLayouts(140, lines(10000)),
+       "(the viewports of 3 layouts the most)"},
+      {"21 fine hatches in model space", drawing("", modelHatches), "(model space's own entities the most)"},
+      {"420 densely dashed lines on a sheet", dashedLinetype(0.1) + drawing("", paperLines),
+       "(layout \"Layout1\"'s own entities the most)"},
+      {"a block of 10,500 lines seen through 400 viewports", drawing(block("L", lines(10500)), insert("L") + viewports(400)),
+       "(block \"L\" the most)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cad::DxfReadResult read = cad::readDxfText(c.content);
+    EXPECT_FALSE(read.database);
+    EXPECT_NE(read.error.find(c.dearest), std::string::npos) << read.error;
   }
 }
 

@@ -153,4 +153,42 @@ TEST_F(Hostile, AbsurdEntitiesLeaveThePageToTheRest) {
   EXPECT_EQ(r.count(195, 145, 10, 10).ink, 0);  // the circle's middle
 }
 
+// A point's figure that runs off the sheet is drawn where it crosses the sheet, as a circle is: a circle about a
+// point near the sheet's left edge shows its right side, and a square about a point near the bottom edge shows
+// its sides and top up to where they leave the sheet, with the cross's upright stroke up to that top.
+TEST_F(Hostile, APointFigureThatRunsOffTheSheetShowsWhereItCrossesIt) {
+  struct Case {
+    const char* name;
+    int mode;
+    const char* at;   // the point's 10 and 20 groups
+    const char* size;  // across, in drawing units ($PDSIZE)
+    Raster::Box ink;  // mm, within a millimetre; a pen's thin line is inked at 100 dpi
+  };
+  const Case cases[] = {
+      {"a circle", 32, "10\n1\n20\n148.5\n", "400", {135.1, 0, 201, 297}},
+      {"a cross in a square", 66, "10\n210\n20\n1\n", "298", {61, 0, 359, 150}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cad::DxfReadResult read = cad::readDxfText(
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$PDMODE\n70\n" + std::to_string(c.mode) +
+        "\n9\n$PDSIZE\n40\n" + c.size + "\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nPOINT\n67\n1\n" + c.at +
+        "0\nENDSEC\n0\nEOF\n");
+    ASSERT_TRUE(read.database) << read.error;
+    db_ = std::move(read.database);
+    auto* layout = dynamic_cast<cad::Layout*>(db_->objectAt(db_->layoutId(L"Layout1")));
+    ASSERT_NE(layout, nullptr);
+    layout->paperWidthMm = 420;
+    layout->paperHeightMm = 297;
+    ASSERT_TRUE(plot(L"Layout1", sheetAtFullSize()));
+    const Raster r = raster("plot.pdf", 100);
+    Raster::Box box;
+    ASSERT_TRUE(r.inkBox(box));
+    EXPECT_NEAR(box.x0, c.ink.x0, 1);
+    EXPECT_NEAR(box.y0, c.ink.y0, 1);
+    EXPECT_NEAR(box.x1, c.ink.x1, 1);
+    EXPECT_NEAR(box.y1, c.ink.y1, 1);
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -127,6 +128,16 @@ std::string emptyArrayDrawing() {
          "0\nATTRIB\n10\n0\n20\n0\n40\n0.5\n1\nA-1\n2\nNO\n70\n0\n0\nSEQEND\n0\nENDSEC\n0\nEOF\n";
 }
 
+// `count` points in rows of a hundred, one unit apart, each drawn as a cross in a circle `size` across.
+std::string pointsDrawing(int count, double size) {
+  std::string out = "0\nSECTION\n2\nHEADER\n9\n$PDMODE\n70\n34\n9\n$PDSIZE\n40\n" + std::to_string(size) +
+                    "\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  for (int k = 0; k < count; ++k) {
+    out += "0\nPOINT\n8\nMARKS\n10\n" + std::to_string(k % 100) + "\n20\n" + std::to_string(k / 100) + "\n";
+  }
+  return out + "0\nENDSEC\n0\nEOF\n";
+}
+
 class PageLimitsInCadhost : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -198,6 +209,33 @@ TEST_F(PageLimitsInCadhost, AnArrayOfABlockThatDrawsNothingIsNotWalked) {
   std::size_t shown = 0;
   for (std::size_t at = 0; (at = text.output.find("A-1", at)) != std::string::npos; ++at) ++shown;
   EXPECT_EQ(shown, 1u) << text.output;
+}
+
+// A point's figure costs the page what shows of it, as a circle does. A thousand figures far larger than the
+// sheet (each cut down to the strokes that cross it) plot within limits that drawing their circles whole would
+// pass many times over; a thousand circles the size of the sheet are charged the length they draw, past those
+// limits, and the page names the points.
+TEST_F(PageLimitsInCadhost, PointFiguresCostThePageWhatShowsOfThem) {
+  struct Case {
+    const char* name;
+    double size;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a million units across", 1e6, "Plot written to"},
+      {"1e300 units across", 1e300, "Plot written to"},
+      {"the sheet's size", 50,
+       "Plot failed: The page needs more drawing than one page may take (most is drawn by POINT on layer "
+       "\"MARKS\")."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(folder_ / "out/points.pdf");
+    const CadhostRun run = runProgram(CADHOST_PROGRAM, {"--no-autoload", drawing(pointsDrawing(1000, c.size))},
+                                      "PLOT\npoints.pdf\nQUIT\n", options("50000,1e9"));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+  }
 }
 
 // A real signal, sent from outside while the meter holds the plot inside one entity (an array of 90,000 lines,

@@ -401,12 +401,30 @@ bool Loader::readEntity(Record& record, ObjectId blockRecord) {
   pending.entity->setLayer(layer, layerId);
   pending.entity->setColorIndex(pending.common.color);
   pending.entity->properties = propertiesFor(pending.common);
+  if (!chargeRead(pending, blockRecord)) return false;
   if (blockRecord.isNull()) {
     defer(std::move(pending));
   } else {
     place(std::move(pending), blockRecord);
   }
   return true;
+}
+
+bool Loader::chargeRead(const PendingEntity& pending, ObjectId blockRecord) {
+  // The ENTITIES section's entities are in a layout; a block's only when it is a layout's space.
+  int space = pending.common.paper ? 1 : 0;
+  if (!blockRecord.isNull()) {
+    if (lastSpace_.first != blockRecord) {
+      auto* record = BlockTableRecord::cast(db_->objectAt(blockRecord));
+      const std::wstring name = record != nullptr ? canonicalBlockName(record->name) : std::wstring();
+      lastSpace_ = {blockRecord, name == L"*Model_Space" ? 0 : name.starts_with(L"*Paper_Space") ? 1 : -1};
+    }
+    space = lastSpace_.second;
+  }
+  std::string refusal;
+  if (space >= 0 ? budget_.charge(*pending.entity, space == 1, refusal) : budget_.stillWanted(refusal)) return true;
+  scanner_.fail(pending.line, refusal);
+  return false;
 }
 
 std::unique_ptr<Entity> Loader::makeEntity(const Record& record, const std::vector<Group>& fields,

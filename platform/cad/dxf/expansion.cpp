@@ -6,11 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/annotation_entities.h"
 #include "cad/block_extents.h"
 #include "cad/drawn_work.h"
+#include "cad/layouts.h"
 #include "cad/model_views.h"
 #include "loader.h"
 
@@ -37,9 +40,54 @@ ObjectId drawnBlock(const Entity& entity, double& times) {
 // Past this many views tried against entities, each viewport is counted as drawing all of model space.
 constexpr double kMostViewportTests = 5e7;
 
+// Where a drawing's work goes, to name the dearest part in a refusal: each block referenced from a layout
+// (directly, and through the views onto model space), each layout's own entities, and the views' share of model
+// space's own entities.
+struct Costs {
+  std::unordered_map<ObjectId, double> blocks, modelBlocks, viewBlocks, own;  // own: by layout's block
+  double ownThroughViews = 0;
+};
+
+std::wstring layoutName(const Database& db, ObjectId space) {
+  auto* record = BlockTableRecord::cast(db.objectAt(space));
+  const Layout* layout = record != nullptr ? layoutObject(&db, record->getLayoutId()) : nullptr;
+  return layout != nullptr ? layout->layoutName : record != nullptr ? record->name : std::wstring();
+}
+
+// What costs the most: "block "B"", "model space's own entities", "layout "L"'s own entities" or the viewports.
+std::string dearest(const Database& db, const Costs& costs, const std::vector<ObjectId>& viewLayouts) {
+  std::string named;
+  double most = -1;
+  const auto consider = [&](double work, const auto& name) {
+    if (work > most) most = work, named = name();
+  };
+  std::unordered_map<ObjectId, double> blocks = costs.blocks;
+  for (const auto& [block, work] : costs.viewBlocks) blocks[block] += work;
+  for (const auto& entry : blocks) {
+    const ObjectId block = entry.first;
+    consider(entry.second, [&] {
+      auto* record = BlockTableRecord::cast(db.objectAt(block));
+      return "block " + quoted(record != nullptr ? record->name : std::wstring());
+    });
+  }
+  for (const auto& entry : costs.own) {
+    const ObjectId space = entry.first;
+    consider(entry.second, [&] {
+      return space == db.modelSpaceId() ? std::string("model space's own entities")
+                                        : "layout " + quoted(layoutName(db, space)) + "'s own entities";
+    });
+  }
+  consider(costs.ownThroughViews, [&] {
+    return viewLayouts.size() == 1 ? "the viewports of layout " + quoted(layoutName(db, viewLayouts.front()))
+                                   : "the viewports of " + std::to_string(viewLayouts.size()) + " layouts";
+  });
+  return named;
+}
+
 }  // namespace
 
 bool Loader::checkExpansion() {
+  if (!budget_.stillWanted(refusal_)) return false;
   const WorkCounter counter(*db_);
   std::unordered_map<ObjectId, Expansion> blocks;
   std::wstring cycleBlock;
@@ -51,6 +99,7 @@ bool Loader::checkExpansion() {
     double zoom, span;  // paper units to a unit of model space, and across the viewport
   };
   std::vector<Zoom> zooms;  // of each view
+  std::vector<ObjectId> viewLayouts;  // the distinct layouts the views are on
   for (const auto& [owner, viewport] : viewports_) {
     auto* record = BlockTableRecord::cast(db_->objectAt(owner));
     if (record == nullptr || !record->isLayout() || owner == modelSpace || viewport->number() <= 1 ||
@@ -60,24 +109,27 @@ bool Loader::checkExpansion() {
     if (const std::optional<PlanBox> box = viewBox(*viewport)) {
       boxes.push_back(*box);
       zooms.push_back({viewport->height() / viewport->viewHeight, std::hypot(viewport->width(), viewport->height())});
+      if (viewLayouts.empty() || viewLayouts.back() != owner) viewLayouts.push_back(owner);
     }
   }
+  std::sort(viewLayouts.begin(), viewLayouts.end());
+  viewLayouts.erase(std::unique(viewLayouts.begin(), viewLayouts.end()), viewLayouts.end());
   ModelViews views(std::move(boxes));
   ReachBoxes reach;
   std::vector<std::uint32_t> met;
   double shown = 0;  // what the views draw of model space
   bool overViews = false;  // too many views tried: each counted as drawing all of model space
 
-  ObjectId largest;
-  double largestDrawn = 0;
+  Costs costs;
   // Each entity of a layout, with the work it draws, its block's included, the work of its block alone, and the
   // length its linetype draws along.
   const auto onLayoutEntity = [&](ObjectId layout, const Entity& entity, ObjectId inner, double work,
                                   double blockWork, double length) {
-    if (blockWork > largestDrawn) {
-      largestDrawn = blockWork;
-      largest = inner;
+    if (blockWork > 0) {
+      costs.blocks[inner] += blockWork;
+      if (layout == modelSpace) costs.modelBlocks[inner] += blockWork;
     }
+    costs.own[layout] += work - blockWork;
     if (layout != modelSpace || views.size() == 0 || overViews || entity.isErased()) return;
     PlanBox box;
     // An entity without extents is met by every view.
@@ -88,7 +140,12 @@ bool Loader::checkExpansion() {
       for (std::uint32_t i = 0; i < met.size(); ++i) met[i] = i;
     }
     // Dashes sized on paper are as many as each view's zoom makes them, along what it shows.
-    for (std::uint32_t i : met) shown += work + counter.paperDashWork(entity, length, zooms[i].zoom, zooms[i].span);
+    for (std::uint32_t i : met) {
+      const double paperDashes = counter.paperDashWork(entity, length, zooms[i].zoom, zooms[i].span);
+      shown += work + paperDashes;
+      costs.ownThroughViews += work - blockWork + paperDashes;
+    }
+    if (blockWork > 0) costs.viewBlocks[inner] += blockWork * static_cast<double>(met.size());
     overViews = views.tests() > kMostViewportTests;
   };
 
@@ -103,10 +160,13 @@ bool Loader::checkExpansion() {
     expansion.state = Expansion::State::kOpen;
     stack.push_back({BlockTableRecord::cast(db_->objectAt(block)), &expansion});
   };
+  std::size_t steps = 0;
   const auto expand = [&](ObjectId root) {
-    if (blocks[root].state != Expansion::State::kNew) return;
+    if (blocks[root].state != Expansion::State::kNew) return true;
     enter(root, blocks[root]);
     while (!stack.empty()) {
+      // A signal that asks the host to end is looked for now and then: this walk may take seconds.
+      if ((++steps & 0xFFFF) == 0 && !budget_.stillWanted(refusal_)) return false;
       Step& step = stack.back();
       const BlockTableRecord* record = step.record;
       Expansion& here = *step.here;
@@ -139,6 +199,7 @@ bool Loader::checkExpansion() {
       here.drawn += work;
       if (stack.size() == 1) onLayoutEntity(root, *entity, inner, work, blockWork, length);
     }
+    return true;
   };
 
   double total = 0;
@@ -147,11 +208,18 @@ bool Loader::checkExpansion() {
   for (ObjectId id : table->recordIds) {
     auto* record = BlockTableRecord::cast(db_->objectAt(id));
     if (record == nullptr || !record->isLayout()) continue;
-    expand(id);
+    if (!expand(id)) return false;
     total += blocks[id].drawn;
     deepest = std::max(deepest, blocks[id].depth);
   }
   total += overViews ? static_cast<double>(views.size()) * blocks[modelSpace].drawn : shown;
+  if (overViews) {
+    // Each view counted as drawing all of model space: its blocks and its own entities, once a view.
+    const double each = static_cast<double>(views.size());
+    costs.viewBlocks.clear();
+    for (const auto& [block, work] : costs.modelBlocks) costs.viewBlocks[block] = each * work;
+    costs.ownThroughViews = each * costs.own[modelSpace];
+  }
   if (cycles > 0) {
     warnings_.push_back("block " + quoted(cycleBlock) + " contains itself" +
                         (cycles > 1 ? " (and " + std::to_string(cycles - 1) + " more such references)" : "") +
@@ -161,15 +229,13 @@ bool Loader::checkExpansion() {
     warnings_.push_back("blocks are nested " + std::to_string(deepest) + " deep; those below " +
                         std::to_string(kMaxBlockNesting) + " levels are not drawn");
   }
-  if (total > kMostDrawnWork) {
-    auto* record = BlockTableRecord::cast(db_->objectAt(largest));
+  if (total > budget_.limits().work) {
     char amount[32], most[32];
     std::snprintf(amount, sizeof amount, "%.3g", total);
-    std::snprintf(most, sizeof most, "%.3g", kMostDrawnWork);
+    std::snprintf(most, sizeof most, "%.3g", budget_.limits().work);
     refusal_ = std::string("the drawing would draw about ") + amount +
-               " lines' worth of characters, vertices, curves and dashes (" +
-               (record != nullptr ? "block " + quoted(record->name) + " the most" : "its own entities") +
-               "), beyond the " + most + " any drawing may draw";
+               " lines' worth of characters, vertices, curves and dashes (" + dearest(*db_, costs, viewLayouts) +
+               " the most), beyond the " + most + " any drawing may draw";
     return false;
   }
   return true;

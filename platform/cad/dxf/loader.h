@@ -14,6 +14,7 @@
 
 #include "cad/database.h"
 #include "foundation/files.h"
+#include "open_budget.h"
 #include "scanner.h"
 #include "text.h"
 
@@ -151,6 +152,9 @@ class Loader {
   void defer(PendingEntity pending);
   PendingEntity takeDeferred(DeferredEntity& deferred);
   ObjectId layerFor(std::string_view rawName, Name& canonical);
+  // Counts an entity read into a layout's own space against what an open may read (open_budget.h); false, the
+  // scan failed with the reason, once it passes that or a signal asks the host to end.
+  bool chargeRead(const PendingEntity& pending, ObjectId blockRecord);
 
   // Objects and the end of loading (objects.cpp, reader.cpp)
   void readDictionary(const Record& record);
@@ -197,6 +201,8 @@ class Loader {
   std::unordered_map<std::uint64_t, std::uint32_t> deferredOwnerPlaces_;
   std::uint32_t lastDeferredOwner_ = 0;
   std::vector<std::pair<ObjectId, Viewport*>> viewports_;  // block record, viewport; in the order placed
+  OpenBudget budget_;
+  std::pair<ObjectId, int> lastSpace_{ObjectId{}, -1};  // a block record read into, and its space (chargeRead)
   struct ReferenceRecord {
     ObjectId reference;
     std::wstring blockName;

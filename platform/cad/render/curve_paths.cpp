@@ -21,9 +21,6 @@ using graphics::Point;
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-// Curves are drawn within this many points of the part of the sheet that shows: wider than any pen.
-constexpr double kReachMargin = 72;
-
 // Drawing coordinates onto the sheet, and the part of the sheet that shows (null: all of it).
 class SheetMap {
  public:
@@ -337,6 +334,13 @@ void bezierOf(const std::vector<Point3d>& pieces, const SheetMap& map, BezierPat
 }  // namespace
 
 double sheetScale(const AffineTransform& t) { return std::sqrt(std::fabs(t.a * t.d - t.b * t.c)); }
+
+void appendSheetCircle(BezierPath& out, Point center, double radius, const graphics::Rect* reach) {
+  if (!(radius > 0)) return;
+  const SheetMap map(AffineTransform{}, reach);
+  const ArcPiece circle{{center.x, center.y, 0}, {radius, 0, 0}, {0, radius, 0}, 0, kTwoPi};
+  if (appendArc(out, map, circle, 0, kTwoPi, true)) out.close();
+}
 
 bool curvePath(const Entity& entity, const AffineTransform& toSheet, BezierPath& out, const graphics::Rect* reach) {
   const SheetMap map(toSheet, reach);

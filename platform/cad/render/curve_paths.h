@@ -25,6 +25,14 @@ inline constexpr double kSheetFlatness = 0.01 / 25.4 * 72;
 bool curvePath(const Entity& entity, const graphics::AffineTransform& toSheet, graphics::BezierPath& out,
                const graphics::Rect* reach = nullptr);
 
+// Curves are drawn within this many points of the part of the sheet that shows: wider than any pen.
+inline constexpr double kReachMargin = 72;
+
+// A circle of `radius` points about `center` on the sheet, drawn as curvePath draws a circle: with `reach`, only
+// where it comes near it.
+void appendSheetCircle(graphics::BezierPath& out, graphics::Point center, double radius,
+                       const graphics::Rect* reach = nullptr);
+
 // A polyline with widths: filled outlines of its wide segments, and its segments of no width as a line.
 struct WidePolyline {
   // Non-zero winding, each path the outlines of a few thousand segments: a viewer flattens a path's curves all

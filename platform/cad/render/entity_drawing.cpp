@@ -310,7 +310,8 @@ bool EntityPainter::drawPlanKind(const Entity& entity, const Look& look, const I
     // A size above zero is in drawing units; zero is 5 % of the view's height, below zero that percentage.
     const double size = pointSize_ > 0 ? pointSize_ * sheetScale(state.toSheet)
                                        : state.viewHeight * (pointSize_ < 0 ? -pointSize_ : 5) / 100;
-    stroke(pointFigure(*point, state.toSheet, pointMode_, size), ink, nullptr, dashUnit);
+    const graphics::Rect reach = context_.clipBoundingBox();
+    stroke(pointFigure(*point, state.toSheet, pointMode_, size, &reach), ink, nullptr, dashUnit);
     return true;
   }
   if (auto* line = Xline::cast(&entity)) {

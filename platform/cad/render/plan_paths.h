@@ -17,9 +17,9 @@ namespace cad::render {
 void wirePaths(const WireEntity& wire, const graphics::AffineTransform& toSheet, graphics::BezierPath& strokes,
                graphics::BezierPath& fills);
 // The point's figure as the point style (PDMODE) says, `size` points across on the sheet; a dot is a line of no
-// length, which a round cap shows.
+// length, which a round cap shows. With `reach` (the part of the sheet that shows), only what comes near it.
 graphics::BezierPath pointFigure(const PointEntity& point, const graphics::AffineTransform& toSheet, int mode,
-                                 double size);
+                                 double size, const graphics::Rect* reach = nullptr);
 // The part of a construction line or ray inside `window` (sheet coordinates); false when none is.
 bool xlinePath(const Xline& line, const graphics::AffineTransform& toSheet, const graphics::Rect& window,
                graphics::BezierPath& out);
