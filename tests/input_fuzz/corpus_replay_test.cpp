@@ -47,8 +47,8 @@ TEST(InputFuzzCorpus, TheSeedsAreRead) {
   VexBatchPrintPendingJob job;
   ASSERT_TRUE(fuzzinputs::loadPendingJob(bytes("pending_job/split-running.json"), job));
   EXPECT_EQ(job.pages.size(), 2u);
-  ASSERT_TRUE(fuzzinputs::loadPendingJob(bytes("pending_job/with-journal"), job));
-  EXPECT_EQ(job.pages.size(), 1u) << "the journal's page done is applied";
+  // Its journal says a page is done, and no PDF of it is on disk: the job is refused, never resumed on a guess.
+  EXPECT_FALSE(fuzzinputs::loadPendingJob(bytes("pending_job/with-journal"), job));
 }
 
 }  // namespace

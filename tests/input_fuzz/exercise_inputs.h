@@ -106,7 +106,9 @@ inline bool loadPendingJob(std::string_view input, VexBatchPrintPendingJob& job)
     if (records.starts_with("!")) {
       records.remove_prefix(1);
     } else {
-      journal = "{\"journal\":1,\"snapshot\":\"" + vexBatchPendingJobTextIdentity(snapshot) + "\"}\n";
+      // The line a journal of this snapshot starts with: it names the snapshot by what it means.
+      const std::optional<VexBatchPendingJobOnDisk> disk = vexBatchReadPendingJobOnDisk();
+      journal = "{\"journal\":1,\"snapshot\":\"" + (disk ? disk->identity : std::string()) + "\"}\n";
     }
     journal += records;
     writeBytes(vexBatchPendingJobJournalPath(), journal);
