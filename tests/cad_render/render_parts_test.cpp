@@ -50,6 +50,14 @@ TEST(RenderParts, SingleLineTextCodes) {
             L"\u230050 \u00B10.1 45\u00B0 100% Under A");
   // A tab reaches the next stop of four characters; a line feed or carriage return shows nothing.
   EXPECT_EQ(withSpecialCharacters(L"a\tbcdef\tg\nh\r"), L"a   bcdef   gh");
+
+  // The toggles rule the characters shown between them, in either case; one left on rules to the end, and a
+  // pair around nothing rules nothing.
+  using Kind = TextRule::Kind;
+  std::vector<TextRule> rules;
+  EXPECT_EQ(withSpecialCharacters(L"%%uUnder%%U %%d%%u%%u %%O%%kboth", &rules), L"Under \u00B0 both");
+  EXPECT_EQ(rules,
+            (std::vector<TextRule>{{Kind::underline, 0, 5}, {Kind::overline, 8, 12}, {Kind::strikeThrough, 8, 12}}));
 }
 
 // Each case: the contents, then its paragraphs as runs. The text is 2 high and of width factor 1 unless a run
