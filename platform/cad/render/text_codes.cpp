@@ -11,6 +11,8 @@ bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 // A single-line text's tab reaches the next multiple of this many characters.
 constexpr std::size_t kTabCharacters = 4;
+// The stretches a single-line text's toggles rule apart; more join the last of their kind.
+constexpr std::size_t kMostTextRules = 64;
 
 // "%%d" and its kin at `i`; false when there is none. `i` ends on the code's last character.
 bool specialCharacter(std::wstring_view text, std::size_t& i, std::wstring& out) {
@@ -160,7 +162,16 @@ std::wstring withSpecialCharacters(std::wstring_view text, std::vector<TextRule>
       from = out.size();
       return;
     }
-    if (out.size() > *from) rules->push_back({kind, *from, out.size()});
+    if (out.size() > *from) {
+      // A stretch that meets the last of its kind lengthens it; past a text's share of stretches, each lengthens
+      // the last of its kind over the gap, so that toggles around every character cost no more than a few rules.
+      const auto last = std::find_if(rules->rbegin(), rules->rend(), [&](const TextRule& r) { return r.kind == kind; });
+      if (last != rules->rend() && (last->end == *from || rules->size() >= kMostTextRules)) {
+        last->end = out.size();
+      } else {
+        rules->push_back({kind, *from, out.size()});
+      }
+    }
     from.reset();
   };
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -268,17 +268,31 @@ void TextPainter::drawTextRules(const std::wstring& shown, const std::vector<Tex
   for (std::size_t k = 1; k < at.size(); ++k) {
     x[k] = x[k - 1] + lineWidth(foundation::utf8FromWideLossy(shown.substr(at[k - 1], at[k] - at[k - 1])));
   }
+  chargeWork(Work::scriptGlyph, static_cast<double>(at.size()));
   const auto xAt = [&](std::size_t i) {
     return x[std::lower_bound(at.begin(), at.end(), std::min(i, shown.size())) - at.begin()];
   };
-  // In font units, where the capitals stand this high.
+  // In font units, where the capitals stand this high. The stretches of one kind are stroked as one path.
   const double capitals = kCapHeight * kNominalSize;
-  for (const TextRule& rule : rules) {
-    if (std::min(rule.begin, shown.size()) >= std::min(rule.end, shown.size())) continue;
-    const double y = rule.kind == TextRule::Kind::underline  ? kUnderline
-                     : rule.kind == TextRule::Kind::overline ? kOverline
-                                                             : kStrikeThrough;
-    drawRule(xAt(rule.begin), xAt(rule.end), y * capitals, capitals, glyphsToSheet, color);
+  for (const TextRule::Kind kind :
+       {TextRule::Kind::underline, TextRule::Kind::overline, TextRule::Kind::strikeThrough}) {
+    const double y = capitals * (kind == TextRule::Kind::underline  ? kUnderline
+                                 : kind == TextRule::Kind::overline ? kOverline
+                                                                    : kStrikeThrough);
+    graphics::BezierPath path;
+    double stretches = 0;
+    for (const TextRule& rule : rules) {
+      if (rule.kind != kind || std::min(rule.begin, shown.size()) >= std::min(rule.end, shown.size())) continue;
+      path.moveTo(glyphsToSheet.apply(graphics::Point{xAt(rule.begin), y}));
+      path.lineTo(glyphsToSheet.apply(graphics::Point{xAt(rule.end), y}));
+      stretches += 1;
+    }
+    if (stretches == 0) continue;
+    path.lineWidth = kRuleWidth * capitals *
+                     std::sqrt(std::fabs(glyphsToSheet.a * glyphsToSheet.d - glyphsToSheet.b * glyphsToSheet.c));
+    path.lineCap = graphics::LineCap::butt;
+    chargeWork(Work::segment, 1.5 * stretches);
+    context_.strokePath(path, color);
   }
 }
 
