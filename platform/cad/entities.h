@@ -192,6 +192,11 @@ class MText : public Entity {
   };
   Columns columns;
   double definedHeight = 0;  // the columns' height; 0: none given
+  // The pitch between lines, times 5/3 of their height (0.25 to 4); at least: taller lines push their pitch
+  // apart; exactly: every line at the text's own height's.
+  double lineSpacingFactor = 1;
+  int lineSpacingStyle = kAtLeastSpacing;
+  static constexpr int kAtLeastSpacing = 1, kExactSpacing = 2;
   const RxClass& rxClass() const override;
 
  protected:

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cwchar>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cad/extents_outline.h"
+#include "cad/mtext_layout.h"
 #include "cad/text_frame.h"
 
 namespace cad {
@@ -80,28 +83,58 @@ std::wstring plainText(const std::wstring& contents) {
   return out;
 }
 
-// The lines a multiline text shows, its formatting codes taken out.
-std::vector<std::wstring> mtextLines(const std::wstring& contents) {
-  std::vector<std::wstring> lines(1);
+struct PlainLine {
+  std::wstring text;
+  std::vector<double> heights;  // each character's
+  bool newColumn = false;       // it follows a column break
+  void add(wchar_t c, double height) {
+    text.push_back(c);
+    heights.push_back(height);
+  }
+};
+
+// The value of a height code (\H2x; \H5; or without its ';') at `i`, `i` left on its last character; none, and
+// `i` left, when no number stands there.
+std::optional<double> heightAt(const std::wstring& contents, std::size_t& i, double height) {
+  std::size_t j = i + 1;
+  while (j < contents.size() && (isDigit(contents[j]) || contents[j] == L'.' || contents[j] == L'-')) ++j;
+  if (j == i + 1) return std::nullopt;
+  const double value = std::wcstod(contents.substr(i + 1, j - i - 1).c_str(), nullptr);
+  const bool relative = j < contents.size() && (contents[j] == L'x' || contents[j] == L'X');
+  if (relative) ++j;
+  if (j < contents.size() && contents[j] == L';') ++j;
+  i = j - 1;
+  if (!(value > 0) || !std::isfinite(value)) return height;
+  const double next = relative ? height * value : value;
+  return std::isfinite(next) && next > 0 ? next : height;
+}
+
+// The lines a multiline text `height` high shows, its formatting codes taken out but for its heights.
+std::vector<PlainLine> mtextLines(const std::wstring& contents, double height) {
+  std::vector<PlainLine> lines(1);
+  std::vector<double> groups;  // the heights braces opened on
   const std::size_t n = contents.size();
   for (std::size_t i = 0; i < n; ++i) {
     const wchar_t c = contents[i];
-    if (c == L'{' || c == L'}') continue;
+    if (c == L'{') {
+      groups.push_back(height);
+      continue;
+    }
+    if (c == L'}') {
+      if (!groups.empty()) height = groups.back(), groups.pop_back();
+      continue;
+    }
     if (c != L'\\' || i + 1 >= n) {
-      lines.back().push_back(c);
+      lines.back().add(c, height);
       continue;
     }
     const wchar_t code = contents[++i];
     switch (code) {
-      case L'P': case L'X': case L'N':
-        lines.emplace_back();
-        break;
-      case L'~':
-        lines.back().push_back(L' ');
-        break;
-      case L'\\': case L'{': case L'}':
-        lines.back().push_back(code);
-        break;
+      case L'P': case L'X':
+      case L'N': lines.push_back({{}, {}, code == L'N'}); break;
+      case L'~': lines.back().add(L' ', height); break;
+      case L'\\': case L'{':
+      case L'}': lines.back().add(code, height); break;
       case L'S': {
         // Stacked text: as wide as its longer part.
         std::size_t end = contents.find(L';', i);
@@ -110,11 +143,24 @@ std::vector<std::wstring> mtextLines(const std::wstring& contents) {
         const std::size_t split = stack.find_first_of(L"^/#");
         const std::wstring top = stack.substr(0, split);
         const std::wstring bottom = split == std::wstring::npos ? std::wstring() : stack.substr(split + 1);
-        lines.back() += runWidth(top) >= runWidth(bottom) ? top : bottom;
+        for (wchar_t part : runWidth(top) >= runWidth(bottom) ? top : bottom) lines.back().add(part, height);
         i = end;
         break;
       }
-      case L'f': case L'F': case L'H': case L'W': case L'Q': case L'T': case L'A': case L'C': case L'c':
+      case L'H':
+        if (const std::optional<double> value = heightAt(contents, i, height)) {
+          height = *value;
+          break;
+        }
+        [[fallthrough]];
+      case L'f':
+      case L'F':
+      case L'W':
+      case L'Q':
+      case L'T':
+      case L'A':
+      case L'C':
+      case L'c':
       case L'p': {
         const std::size_t end = contents.find(L';', i);
         i = end == std::wstring::npos ? n : end;
@@ -134,23 +180,26 @@ void emitBox(const TextFrame& f, double x0, double x1, double y0, double y1, dou
   }
 }
 
-// Pieces a line wraps at, with their widths in text heights: a word with the blanks after it, or one wide
+// Pieces a line wraps at, with their widths in drawing units: a word with the blanks after it, or one wide
 // character, as the plot wraps them.
 struct WrapPiece {
   double width = 0, inked = 0;  // with and without the blanks at its end
+  double height = 0;            // its tallest character's
 };
 
-std::vector<WrapPiece> wrapPieces(const std::wstring& line) {
+std::vector<WrapPiece> wrapPieces(const PlainLine& line) {
   std::vector<WrapPiece> pieces;
   bool inBlanks = false, open = false;
-  for (wchar_t c : line) {
+  for (std::size_t k = 0; k < line.text.size(); ++k) {
+    const wchar_t c = line.text[k];
     const bool blank = c == L' ' || c == L'\t';
     const bool wide = isWide(c);
     if (open && ((!blank && inBlanks) || wide)) open = false;
     if (!open) pieces.emplace_back(), open = true;
-    const double w = advanceOf(c);
-    pieces.back().width += w;
-    if (!blank) pieces.back().inked = pieces.back().width;
+    WrapPiece& piece = pieces.back();
+    piece.width += advanceOf(c) * line.heights[k];
+    piece.height = std::max(piece.height, line.heights[k]);
+    if (!blank) piece.inked = piece.width;
     inBlanks = blank || wide;
   }
   return pieces;
@@ -184,36 +233,44 @@ void outlineOfText(const Text& text, OutlineSink& sink) {
 }
 
 void outlineOfMText(const MText& text, OutlineSink& sink) {
-  const std::vector<std::wstring> lines = mtextLines(text.contents);
   const double h = text.textHeight;
+  if (!(h > 0) || !std::isfinite(h)) return;
+  const std::vector<PlainLine> lines = mtextLines(text.contents, h);
   // A reference width wraps words, never a word inside: a width narrower than a word leaves it on a line of its
   // own, as wide as the word.
-  const double wrap = text.width > 0 && std::isfinite(text.width) && h > 0 ? text.width / h : 0;
-  double widest = 0, lineCount = 0;
+  const double wrap = mtextColumnWidth(text);
+  double widest = 0;
   bool any = false;
-  for (const auto& line : lines) {
-    any = any || !line.empty();
+  // Each line as high as its tallest character, as the plot lays them out; an empty line the text's height.
+  std::vector<MTextLineBox> boxes;
+  for (const PlainLine& line : lines) {
+    any = any || !line.text.empty();
     double x = 0, inked = 0;
-    lineCount += 1;
+    boxes.push_back({0, line.newColumn});
     for (const WrapPiece& piece : wrapPieces(line)) {
       if (wrap > 0 && x > 0 && x + piece.inked > wrap * 1.0001) {
         widest = std::max(widest, inked);
-        lineCount += 1;
+        boxes.push_back({0, false});
         x = 0;
       }
       inked = x + piece.inked;
       x += piece.width;
+      boxes.back().height = std::max(boxes.back().height, piece.height);
     }
     widest = std::max(widest, inked);
   }
   if (!any) return;
-  widest *= h;
-  const double totalHeight = h * (1 + (lineCount - 1) * 5.0 / 3.0);
+  for (MTextLineBox& box : boxes) {
+    if (box.height == 0) box.height = h;
+  }
+  // Columns reach over their whole frame, as high as their tallest runs.
+  const MTextColumnLayout layout = layOutMTextLines(text, boxes, h);
   const int attachment = text.attachment >= 1 && text.attachment <= 9 ? text.attachment : 1;
-  const int column = (attachment - 1) % 3, row = (attachment - 1) / 3;
-  const double x0 = column == 0 ? 0 : column == 1 ? -widest / 2 : -widest;
-  const double y0 = row == 0 ? -totalHeight : row == 1 ? -totalHeight / 2 : 0;
-  emitBox(textFrame(text.location, text.rotation, text.normal), x0, x0 + widest, y0, y0 + totalHeight, 0, sink);
+  const int across = (attachment - 1) % 3, row = (attachment - 1) / 3;
+  const double width = layout.columned && layout.columnWidth > 0 ? layout.frameWidth : widest;
+  const double x0 = across == 0 ? 0 : across == 1 ? -width / 2 : -width;
+  const double top = row == 0 ? 0 : row == 1 ? layout.frameHeight / 2 : layout.frameHeight;
+  emitBox(textFrame(text.location, text.rotation, text.normal), x0, x0 + width, top - layout.tallest, top, 0, sink);
 }
 
 }  // namespace cad

@@ -185,12 +185,15 @@ TEST(Extents, MTextLinesWrappingAndAttachment) {
   MText text;
   text.textHeight = 10;
   text.location = {0, 0, 0};
-  // Formatting codes show nothing; \P breaks lines; two lines are 10 + 5/3·10 high.
+  // Formatting codes show nothing but heights; \P breaks lines. A line twice the height, then one of the text's:
+  // 20 + 5/3·10 high.
   text.contents = L"{\\fArial|b1;\\H2x;ABCD}\\PAB";
-  expectBox(extentsOf(text), 0, -26.666666667, kAbcd, 0, 1e-6);
+  expectBox(extentsOf(text), 0, -36.666666667, 2 * kAbcd, 0, 1e-6);
 
   text.attachment = 9;  // bottom right
-  expectBox(extentsOf(text), -kAbcd, 0, 0, 26.666666667, 1e-6);
+  expectBox(extentsOf(text), -2 * kAbcd, 0, 0, 36.666666667, 1e-6);
+  text.contents = L"{\\H20;ABCD}\\PAB";  // the same height given outright
+  expectBox(extentsOf(text), -2 * kAbcd, 0, 0, 36.666666667, 1e-6);
 
   // Lines wrap between words: at 60, "ABC DEF" (53.97) fits a line and "GHI" takes the next; a word wider than
   // the width, or a width far narrower than any word, keeps each word whole on a line of its own.
@@ -209,6 +212,64 @@ TEST(Extents, MTextLinesWrappingAndAttachment) {
   text.contents = L"{\\C1;}";
   Extents3d box;
   EXPECT_EQ(text.getGeomExtents(box), eInvalidExtents);
+}
+
+// Columns reach over their whole frame, as high as their tallest column runs; the line spacing sets the pitch.
+TEST(Extents, MTextColumnsAndLineSpacing) {
+  const double pitch = 50.0 / 3;  // 5/3 of the height
+  constexpr int atLeast = MText::kAtLeastSpacing, exactly = MText::kExactSpacing;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    const wchar_t* contents;
+    MText::ColumnType type;
+    std::vector<double> heights;
+    double spacing;
+    int style, attachment;
+    double x0, y0, x1, y1;
+  };
+  const auto none = MText::ColumnType::none;
+  const Case cases[] = {
+      // Three static columns 40 wide and 5 apart, two of them used, a line each.
+      {"static", L"AB\\NCD", MText::ColumnType::fixed, {}, 1, atLeast, 1, 0, -10, 130, 0},
+      // Hung from the bottom right of its 40 high frame, the text stays at the frame's top.
+      {"static from the bottom right", L"AB\\NCD", MText::ColumnType::fixed, {}, 1, atLeast, 9, -130, 30, 0, 40},
+      // Dynamic columns 30 high: two lines fit one, the third flows into a second; no third column.
+      {"dynamic", L"A\\PB\\PC", MText::ColumnType::dynamic, {30, 30}, 1, atLeast, 1, 0, -10 - pitch, 85, 0},
+      {"twice the pitch", L"A\\PB\\PC", none, {}, 2, atLeast, 1, 0, -10 - 4 * pitch, 8.964, 0},
+      {"a factor past 4 is 4", L"A\\PB\\PC", none, {}, 9, atLeast, 1, 0, -10 - 8 * pitch, 8.964, 0},
+      {"a factor under a quarter is a quarter",
+       L"A\\PB\\PC",
+       none,
+       {},
+       0.1,
+       atLeast,
+       1,
+       0,
+       -10 - 0.5 * pitch,
+       8.964,
+       0},
+      {"a factor that is no number is 1", L"A\\PB\\PC", none, {}, nan, atLeast, 1, 0, -10 - 2 * pitch, 8.964, 0},
+      // A line twice as high pushes its pitch apart at least, and not exactly.
+      {"a tall line, at least", L"A\\P{\\H2x;B}\\PC", none, {}, 1, atLeast, 1, 0, -10 - 3 * pitch, 17.928, 0},
+      {"a tall line, exactly", L"A\\P{\\H2x;B}\\PC", none, {}, 1, exactly, 1, 0, -10 - 2 * pitch, 17.928, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MText text;
+    text.textHeight = 10;
+    text.contents = c.contents;
+    text.attachment = c.attachment;
+    text.columns.type = c.type;
+    text.columns.count = 3;
+    text.columns.width = 40;
+    text.columns.gutter = 5;
+    text.columns.heights = c.heights;
+    text.definedHeight = 40;
+    text.lineSpacingFactor = c.spacing;
+    text.lineSpacingStyle = c.style;
+    expectBox(extentsOf(text), c.x0, c.y0, c.x1, c.y1, 1e-3);
+  }
 }
 
 // A mirrored text is boxed where it lands: about its point, or between its two points when aligned.

@@ -1,8 +1,9 @@
 // Multiline texts as real files carry them, plotted: every word of a text whose codes end without a ';' is on
-// the page in order, columns of each storage form stand side by side in their frames, tabs are gaps, and
-// underlines, stacked fractions and background masks are drawn where they belong. The drawing is
-// data/mtext.dxf (data/generate_mtext.py writes it); the page's words come from pdftotext -raw -bbox (in the order they
-// are drawn, a stack's parts apart), its ink from a raster.
+// the page in order, columns of each storage form stand side by side in their frames, tabs are gaps, lines
+// follow at the pitch their spacing gives, and underlines, stacked fractions and background masks are drawn where
+// they belong, as are the rules of single-line texts' toggles; extents end where the lines do. The drawing is
+// data/mtext.dxf (data/generate_mtext.py writes it); the page's words come from pdftotext -raw -bbox (in the order
+// they are drawn, a stack's parts apart), its ink from a raster.
 #include <algorithm>
 #include <cstring>
 
@@ -184,3 +185,95 @@ TEST_F(MultilineTexts, ColumnsStandSideBySideInTheirFrames) {
 }
 
 }  // namespace
+
+// Single-line texts 5 high, their baselines at 110: %%u, %%o and %%k rule what stands between two toggles (or
+// after one left on) a fifth of the height below the baseline, 6 mm above it and through its middle; an attribute
+// (at 180) and a constant attribute definition (at 180, 90) as a text.
+TEST_F(MultilineTexts, SingleLineTogglesRuleTheirWords) {
+  EXPECT_EQ(textWithin(15, 85, 300, 120), "under plain over struck const attrib");
+  const Raster strip = rasterPart("plot.pdf", 254, 15, 85, 250, 35, kSheetHeight);
+  const auto share = [&](const Word& w, double y) {
+    const Raster::Counts row = strip.count(w.x0 + 0.3, y - 0.08, w.x1 - w.x0 - 0.6, 0.16);
+    return row.pixels == 0 ? 0.0 : static_cast<double>(row.ink) / row.pixels;
+  };
+  struct Rule {
+    const char* word;
+    double baseline, y;  // the rule's height above the baseline
+    bool ruled;
+  };
+  const Rule rules[] = {
+      {"under", 110, -1, true},    {"plain", 110, -1, false},  {"over", 110, 6, true},    {"struck", 110, 6, false},
+      {"struck", 110, 2.25, true}, {"over", 110, 2.25, false}, {"attrib", 110, -1, true}, {"const", 90, 6, true},
+  };
+  for (const Rule& r : rules) {
+    SCOPED_TRACE(std::string(r.word) + " at " + std::to_string(r.y));
+    const Word& w = word(r.word, r.baseline + 1);
+    EXPECT_NEAR(w.baseline(), r.baseline, 0.2);
+    if (r.ruled) EXPECT_GT(share(w, r.baseline + r.y), 0.9);
+    else EXPECT_LT(share(w, r.baseline + r.y), 0.6);
+  }
+}
+
+// Three lines 5 high from a top at 80: the default pitch (5/3 of the height), twice it, and a middle line twice
+// as high that pushes the pitch apart at least and not exactly. The extents end at the last baseline drawn.
+TEST_F(MultilineTexts, LineSpacingSetsThePitchAndTheExtentsFollow) {
+  struct Case {
+    const char* words[3];
+    double baselines[3];
+  };
+  const Case cases[] = {
+      {{"sa1", "sa2", "sa3"}, {75, 66.667, 58.333}},
+      {{"sb1", "sb2", "sb3"}, {75, 58.333, 41.667}},
+      {{"sc1", "SC2", "sc3"}, {75, 58.333, 50}},
+      {{"sd1", "SD2", "sd3"}, {75, 66.667, 58.333}},
+  };
+  auto* layout = dynamic_cast<cad::Layout*>(db_->objectAt(db_->layoutId(L"Layout1")));
+  ASSERT_NE(layout, nullptr);
+  auto* sheet = dynamic_cast<cad::BlockTableRecord*>(db_->objectAt(layout->getBlockTableRecordId()));
+  ASSERT_NE(sheet, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0]);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(word(c.words[k]).baseline(), c.baselines[k], 0.2) << c.words[k];
+    const cad::MText* text = nullptr;
+    for (cad::ObjectId id : sheet->entityIds) {
+      const auto* t = cad::MText::cast(db_->objectAt(id));
+      if (t != nullptr && t->contents.starts_with(std::wstring(c.words[0], c.words[0] + 3))) text = t;
+    }
+    ASSERT_NE(text, nullptr);
+    cad::Extents3d box;
+    ASSERT_EQ(text->getGeomExtents(box), cad::eOk);
+    EXPECT_NEAR(box.maxPoint.y, 80, 1e-6);
+    EXPECT_NEAR(box.minPoint.y, c.baselines[2], 0.01);
+  }
+}
+
+// The columned texts' extents reach over all their columns and down to their tallest column's last line: the
+// static ones three columns wide however many they fill, the dynamic one as many as it flows into.
+TEST_F(MultilineTexts, ColumnedTextsExtentsCoverEveryColumn) {
+  auto* layout = dynamic_cast<cad::Layout*>(db_->objectAt(db_->layoutId(L"Layout1")));
+  ASSERT_NE(layout, nullptr);
+  auto* sheet = dynamic_cast<cad::BlockTableRecord*>(db_->objectAt(layout->getBlockTableRecordId()));
+  ASSERT_NE(sheet, nullptr);
+  int seen = 0;
+  for (cad::ObjectId id : sheet->entityIds) {
+    const auto* text = cad::MText::cast(db_->objectAt(id));
+    if (text == nullptr || text->columns.type == cad::MText::ColumnType::none) continue;
+    ++seen;
+    const double left = text->location.x;
+    SCOPED_TRACE(left);
+    cad::Extents3d box;
+    ASSERT_EQ(text->getGeomExtents(box), cad::eOk);
+    EXPECT_NEAR(box.minPoint.x, left, 1e-6);
+    EXPECT_NEAR(box.maxPoint.x, left + 130, 1e-6);
+    EXPECT_NEAR(box.maxPoint.y, 190, 1e-6);
+    // The lowest baseline drawn within the text's columns.
+    double lowest = 190;
+    for (const Word& w : words_) {
+      if (w.x0 > left - 0.5 && w.x1 < left + 130.5 && w.baseline() > 150 && w.baseline() < 190) {
+        lowest = std::min(lowest, w.baseline());
+      }
+    }
+    EXPECT_NEAR(box.minPoint.y, lowest, 0.2);
+  }
+  EXPECT_EQ(seen, 3);
+}

@@ -50,6 +50,26 @@ TEST(RenderParts, SingleLineTextCodes) {
             L"\u230050 \u00B10.1 45\u00B0 100% Under A");
   // A tab reaches the next stop of four characters; a line feed or carriage return shows nothing.
   EXPECT_EQ(withSpecialCharacters(L"a\tbcdef\tg\nh\r"), L"a   bcdef   gh");
+
+  // The toggles rule the characters shown between them, in either case; one left on rules to the end, and a
+  // pair around nothing rules nothing.
+  using Kind = TextRule::Kind;
+  std::vector<TextRule> rules;
+  EXPECT_EQ(withSpecialCharacters(L"%%uUnder%%U %%d%%u%%u %%O%%kboth", &rules), L"Under \u00B0 both");
+  EXPECT_EQ(rules,
+            (std::vector<TextRule>{{Kind::underline, 0, 5}, {Kind::overline, 8, 12}, {Kind::strikeThrough, 8, 12}}));
+  // Stretches that meet are one; past 64 apart, each lengthens the last, so that a toggle around every
+  // character costs a few rules.
+  rules.clear();
+  withSpecialCharacters(L"%%uab%%u%%ucd%%u", &rules);
+  EXPECT_EQ(rules, (std::vector<TextRule>{{Kind::underline, 0, 4}}));
+  rules.clear();
+  std::wstring every;
+  for (int k = 0; k < 1000; ++k) every += L"%%ux%%u ";
+  withSpecialCharacters(every, &rules);
+  ASSERT_EQ(rules.size(), 64u);
+  EXPECT_EQ(rules[62], (TextRule{Kind::underline, 124, 125}));
+  EXPECT_EQ(rules.back(), (TextRule{Kind::underline, 126, 1999}));
 }
 
 // Each case: the contents, then its paragraphs as runs. The text is 2 high and of width factor 1 unless a run

@@ -154,6 +154,8 @@ std::unique_ptr<Entity> readMText(const std::vector<Group>& groups, const std::v
       case 46: text->definedHeight = s.real(g); break;
       case 50: text->rotation = s.real(g) * kDegrees; break;
       case 71: text->attachment = s.integer(g); break;
+      case 44: text->lineSpacingFactor = s.real(g); break;
+      case 73: text->lineSpacingStyle = s.integer(g); break;
       case 75:
         text->columns.type = columnType(s.integer(g));
         inColumns = true;

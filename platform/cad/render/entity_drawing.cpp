@@ -203,22 +203,23 @@ void EntityPainter::draw(const Entity& entity, const Look& look, const DrawState
     const TextStyleTableRecord* s = style(text->styleName);
     const double height = text->height > 0 ? text->height : (s != nullptr ? s->textSize : 0);
     std::wstring shown;
+    std::vector<TextRule> rules;
     if (auto* attribute = dynamic_cast<const AttributeReference*>(text)) {
       if (attribute->invisible) return;
-      shown = withSpecialCharacters(text->contents);
+      shown = withSpecialCharacters(text->contents, &rules);
     } else if (auto* definition = dynamic_cast<const AttributeDefinition*>(text)) {
       // A definition shows its tag where it stands in a layout; in a block, only a constant one its value.
       if (definition->inBlockDefinition() && !definition->constant) return;
-      shown = withSpecialCharacters(definition->inBlockDefinition() ? definition->contents : definition->tag);
+      shown = withSpecialCharacters(definition->inBlockDefinition() ? definition->contents : definition->tag, &rules);
     } else {
-      shown = withSpecialCharacters(text->contents);
+      shown = withSpecialCharacters(text->contents, &rules);
     }
     if (shown.size() > kMostTextCharacters) {
       shown.resize(kMostTextCharacters);
       ++leftOut_.longTexts;
     }
     flush();
-    if (!text_.drawText(*text, shown, height, state.toSheet, ink.color, s != nullptr ? s->obliqueAngle : 0))
+    if (!text_.drawText(*text, shown, height, state.toSheet, ink.color, s != nullptr ? s->obliqueAngle : 0, rules))
       ++leftOut_.hugeTexts;
     return;
   }

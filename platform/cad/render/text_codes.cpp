@@ -11,6 +11,8 @@ bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 // A single-line text's tab reaches the next multiple of this many characters.
 constexpr std::size_t kTabCharacters = 4;
+// The stretches a single-line text's toggles rule apart; more join the last of their kind.
+constexpr std::size_t kMostTextRules = 64;
 
 // "%%d" and its kin at `i`; false when there is none. `i` ends on the code's last character.
 bool specialCharacter(std::wstring_view text, std::size_t& i, std::wstring& out) {
@@ -149,10 +151,40 @@ class Paragraphs {
 
 }  // namespace
 
-std::wstring withSpecialCharacters(std::wstring_view text) {
+std::wstring withSpecialCharacters(std::wstring_view text, std::vector<TextRule>* rules) {
   std::wstring out;
   out.reserve(text.size());
+  // Where each toggle that is on turned on, in characters shown.
+  std::optional<std::size_t> on[3];
+  const auto toggle = [&](TextRule::Kind kind) {
+    std::optional<std::size_t>& from = on[static_cast<int>(kind)];
+    if (!from) {
+      from = out.size();
+      return;
+    }
+    if (out.size() > *from) {
+      // A stretch that meets the last of its kind lengthens it; past a text's share of stretches, each lengthens
+      // the last of its kind over the gap, so that toggles around every character cost no more than a few rules.
+      const auto last = std::find_if(rules->rbegin(), rules->rend(), [&](const TextRule& r) { return r.kind == kind; });
+      if (last != rules->rend() && (last->end == *from || rules->size() >= kMostTextRules)) {
+        last->end = out.size();
+      } else {
+        rules->push_back({kind, *from, out.size()});
+      }
+    }
+    from.reset();
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
+    if (rules != nullptr && text[i] == L'%' && i + 2 < text.size() && text[i + 1] == L'%') {
+      const wchar_t code = text[i + 2] | 0x20;  // either case
+      if (code == L'u' || code == L'o' || code == L'k') {
+        toggle(code == L'u'   ? TextRule::Kind::underline
+               : code == L'o' ? TextRule::Kind::overline
+                              : TextRule::Kind::strikeThrough);
+        i += 2;
+        continue;
+      }
+    }
     if (specialCharacter(text, i, out)) continue;
     const wchar_t c = text[i];
     if (c == L'\t') {
@@ -161,6 +193,10 @@ std::wstring withSpecialCharacters(std::wstring_view text) {
     } else if (c >= 0x20) {
       out.push_back(c);
     }
+  }
+  // A toggle left on rules to the end.
+  for (int kind = 0; kind < 3; ++kind) {
+    if (on[kind]) toggle(static_cast<TextRule::Kind>(kind));
   }
   return out;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What a text's codes mean: the %% codes of single-line texts (degree, plus-minus, diameter, character by number;
-// underline and overline toggles are left out) and the formatting codes of multiline texts: paragraph and column
+// underline, overline and strike-through toggles) and the formatting codes of multiline texts: paragraph and column
 // breaks, height, width factor, colour, obliquing, tracking, underline, overline, strike-through and stacked text.
 // Fonts, alignment and paragraph settings are read past; a code the host does not know shows as written.
 
@@ -12,9 +12,18 @@
 
 namespace cad::render {
 
+// A stretch of a single-line text's shown characters that its %%u, %%o or %%k toggles rule.
+struct TextRule {
+  enum class Kind { underline, overline, strikeThrough };
+  Kind kind;
+  std::size_t begin, end;
+  friend bool operator==(const TextRule&, const TextRule&) = default;
+};
+
 // A single-line text as it shows: its %% codes read, a tab as blanks to the next stop, other control characters
-// (a line feed, a carriage return) left out.
-std::wstring withSpecialCharacters(std::wstring_view text);
+// (a line feed, a carriage return) left out. With `rules`, the stretches its toggles rule are added to them (a
+// toggle left on rules to the end).
+std::wstring withSpecialCharacters(std::wstring_view text, std::vector<TextRule>* rules = nullptr);
 
 struct TextRun {
   enum class Stack { none, bar, diagonal, tolerance };  // a\S…/…; (a bar), …#…; (a slash), …^…; (no line)

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "cad/entities.h"
+#include "cad/mtext_layout.h"
 #include "cad/render/work_meter.h"
 #include "cad/text_frame.h"
 #include "foundation/text.h"
@@ -24,8 +25,6 @@ constexpr double kCapHeight = 0.733;
 // The sizes (points on the sheet) between which a text is set at all.
 constexpr double kSmallestGlyphs = 0.01;
 constexpr double kLargestGlyphs = 1e5;
-// Lines of a multiline text follow each other this many text heights apart.
-constexpr double kLinePitch = 5.0 / 3.0;
 // A longer line is laid out in pieces about this long (bytes of UTF-8), between which the page's meter looks
 // for an interruption: a few milliseconds of Pango's work in any script.
 constexpr std::size_t kPieceBytes = 1024;
@@ -146,8 +145,6 @@ struct Line {
   double width = 0;   // without the blanks at its end
   double height = 0;  // its tallest run's
   bool newColumn = false;
-  int column = 0;
-  double baseline = 0;  // below the top of its column
 };
 
 }  // namespace
@@ -217,7 +214,7 @@ bool TextPainter::drawGlyphs(const std::string& text, const AffineTransform& gly
 }
 
 bool TextPainter::drawText(const Text& text, const std::wstring& shown, double height, const AffineTransform& toSheet,
-                           const graphics::Color& color, double styleOblique) {
+                           const graphics::Color& color, double styleOblique, const std::vector<TextRule>& rules) {
   if (shown.empty() || !(height > 0) || !std::isfinite(height)) return true;
   const std::string utf8 = foundation::utf8FromWideLossy(shown);
   const double widthFactor = text.widthFactor > 0 ? text.widthFactor : 1;
@@ -234,7 +231,10 @@ bool TextPainter::drawText(const Text& text, const std::wstring& shown, double h
   if (alignedLength > 0 && fontWidth > 0) {
     sx = alignedLength / fontWidth;
     if (h == 3) sy = sx / widthFactor;  // aligned: the height follows the width
-    return drawGlyphs(utf8, then(then(AffineTransform::scaling(sx, sy), lean), place), color);
+    const AffineTransform glyphs = then(then(AffineTransform::scaling(sx, sy), lean), place);
+    if (!drawGlyphs(utf8, glyphs, color)) return false;
+    drawTextRules(shown, rules, glyphs, color);
+    return true;
   }
 
   double x0 = 0, y0 = 0;  // the baseline's start in the text's frame
@@ -245,7 +245,55 @@ bool TextPainter::drawText(const Text& text, const std::wstring& shown, double h
   else if (v == 1) y0 = nominalTextFont().descent() * sy;  // bottom: the descenders stand on the point
   const AffineTransform glyphs =
       then(then(AffineTransform::scaling(sx, sy), lean), AffineTransform::translation(x0, y0));
-  return drawGlyphs(utf8, then(glyphs, place), color);
+  if (!drawGlyphs(utf8, then(glyphs, place), color)) return false;
+  drawTextRules(shown, rules, then(glyphs, place), color);
+  return true;
+}
+
+void TextPainter::drawTextRules(const std::wstring& shown, const std::vector<TextRule>& rules,
+                                const AffineTransform& glyphsToSheet, const graphics::Color& color) {
+  if (rules.empty()) return;
+  // Where each stretch starts and ends, measured piece by piece from one to the next: a text of many toggles is
+  // measured once over.
+  std::vector<std::size_t> at;
+  at.reserve(2 * rules.size() + 1);
+  at.push_back(0);
+  for (const TextRule& rule : rules) {
+    at.push_back(std::min(rule.begin, shown.size()));
+    at.push_back(std::min(rule.end, shown.size()));
+  }
+  std::sort(at.begin(), at.end());
+  at.erase(std::unique(at.begin(), at.end()), at.end());
+  std::vector<double> x(at.size(), 0.0);
+  for (std::size_t k = 1; k < at.size(); ++k) {
+    x[k] = x[k - 1] + lineWidth(foundation::utf8FromWideLossy(shown.substr(at[k - 1], at[k] - at[k - 1])));
+  }
+  chargeWork(Work::scriptGlyph, static_cast<double>(at.size()));
+  const auto xAt = [&](std::size_t i) {
+    return x[std::lower_bound(at.begin(), at.end(), std::min(i, shown.size())) - at.begin()];
+  };
+  // In font units, where the capitals stand this high. The stretches of one kind are stroked as one path.
+  const double capitals = kCapHeight * kNominalSize;
+  for (const TextRule::Kind kind :
+       {TextRule::Kind::underline, TextRule::Kind::overline, TextRule::Kind::strikeThrough}) {
+    const double y = capitals * (kind == TextRule::Kind::underline  ? kUnderline
+                                 : kind == TextRule::Kind::overline ? kOverline
+                                                                    : kStrikeThrough);
+    graphics::BezierPath path;
+    double stretches = 0;
+    for (const TextRule& rule : rules) {
+      if (rule.kind != kind || std::min(rule.begin, shown.size()) >= std::min(rule.end, shown.size())) continue;
+      path.moveTo(glyphsToSheet.apply(graphics::Point{xAt(rule.begin), y}));
+      path.lineTo(glyphsToSheet.apply(graphics::Point{xAt(rule.end), y}));
+      stretches += 1;
+    }
+    if (stretches == 0) continue;
+    path.lineWidth = kRuleWidth * capitals *
+                     std::sqrt(std::fabs(glyphsToSheet.a * glyphsToSheet.d - glyphsToSheet.b * glyphsToSheet.c));
+    path.lineCap = graphics::LineCap::butt;
+    chargeWork(Work::segment, 1.5 * stretches);
+    context_.strokePath(path, color);
+  }
 }
 
 double TextPainter::runAdvance(const std::wstring& text, const TextRun& run) const {
@@ -306,12 +354,7 @@ bool TextPainter::drawMText(const MText& text, double height, double widthFactor
   if (!(height > 0) || !std::isfinite(height)) return true;
   const std::vector<TextParagraph> paragraphs = mtextParagraphs(contents != nullptr ? *contents : text.contents, height,
                                                                 widthFactor > 0 ? widthFactor : 1, oblique);
-  const MText::Columns& columns = text.columns;
-  const bool columned = columns.type != MText::ColumnType::none;
-  const double referenceWidth = text.width > 0 && std::isfinite(text.width) ? text.width : 0;
-  const double columnWidth =
-      columned && columns.width > 0 && std::isfinite(columns.width) ? columns.width : referenceWidth;
-  const double wrapWidth = columnWidth;
+  const double wrapWidth = mtextColumnWidth(text);
 
   std::vector<Line> lines;
   for (const TextParagraph& paragraph : paragraphs) {
@@ -366,58 +409,22 @@ bool TextPainter::drawMText(const MText& text, double height, double widthFactor
     if (line.height == 0) line.height = height;
   }
 
-  // Lines down their columns: a column break, or a line that would run past the column's height, starts the
-  // next column; a static text has no more columns than it says, its last taking what is left.
-  const auto columnHeight = [&](int c) {
-    const double given = static_cast<std::size_t>(c) < columns.heights.size() ? columns.heights[c] : 0;
-    const double h = given > 0 ? given : text.definedHeight;
-    return h > 0 && std::isfinite(h) ? h : 0.0;
-  };
-  const int mostColumns = !columned                                  ? 1
-                          : columns.type == MText::ColumnType::fixed ? std::max(1, std::min(columns.count, 1000))
-                                                                     : 1000;
-  int column = 0;
-  double used = 0;
-  bool columnEmpty = true;
-  double tallest = 0;
-  for (Line& line : lines) {
-    if (line.newColumn && column + 1 < mostColumns && columned) {
-      ++column;
-      used = 0;
-      columnEmpty = true;
-    }
-    double step = columnEmpty ? line.height : kLinePitch * line.height;
-    const double limit = columnHeight(column);
-    if (columned && !columnEmpty && limit > 0 && used + step > limit * 1.0001 && column + 1 < mostColumns) {
-      ++column;
-      used = 0;
-      step = line.height;
-    }
-    used += step;
-    line.column = column;
-    line.baseline = -used;
-    columnEmpty = false;
-    tallest = std::max(tallest, used);
-  }
+  std::vector<MTextLineBox> boxes;
+  boxes.reserve(lines.size());
+  for (const Line& line : lines) boxes.push_back({line.height, line.newColumn});
+  const MTextColumnLayout layout = layOutMTextLines(text, boxes, height);
 
   const int attachment = text.attachment >= 1 && text.attachment <= 9 ? text.attachment : 1;
   const int across = (attachment - 1) % 3, row = (attachment - 1) / 3;
-  double frameWidth = 0, frameHeight = tallest;
-  double left = 0;  // the frame's left edge from the location, when the text has a frame
-  if (columned) {
-    const int count = std::max(column + 1, columns.type == MText::ColumnType::fixed ? mostColumns : 1);
-    frameWidth = count * columnWidth + (count - 1) * std::max(0.0, columns.gutter);
-    for (int c = 0; c < count; ++c) frameHeight = std::max(frameHeight, columnHeight(c));
-  } else {
-    frameWidth = referenceWidth;
-  }
-  left = across == 0 ? 0 : across == 1 ? -frameWidth / 2 : -frameWidth;
+  const double frameWidth = layout.frameWidth, frameHeight = layout.frameHeight;
+  // The frame's left edge from the location, when the text has a frame.
+  const double left = across == 0 ? 0 : across == 1 ? -frameWidth / 2 : -frameWidth;
   const double top = row == 0 ? 0 : row == 1 ? frameHeight / 2 : frameHeight;
   const AffineTransform textFrame = onSheet(cad::textFrame(text.location, text.rotation, text.normal), toSheet);
-  const auto lineStart = [&](const Line& line) {
-    if (!columned) return across == 0 ? 0 : across == 1 ? -line.width / 2 : -line.width;
-    const double x = left + line.column * (columnWidth + std::max(0.0, columns.gutter));
-    return across == 0 ? x : across == 1 ? x + (columnWidth - line.width) / 2 : x + columnWidth - line.width;
+  const auto lineStart = [&](const Line& line, int column) {
+    if (!layout.columned) return across == 0 ? 0 : across == 1 ? -line.width / 2 : -line.width;
+    const double x = left + layout.columnLeft(column), w = layout.columnWidth;
+    return across == 0 ? x : across == 1 ? x + (w - line.width) / 2 : x + w - line.width;
   };
 
   if (mask != nullptr) {
@@ -425,9 +432,9 @@ bool TextPainter::drawMText(const MText& text, double height, double widthFactor
     double x0 = left, x1 = left + frameWidth;
     if (frameWidth <= 0) {
       x0 = 0, x1 = 0;
-      for (const Line& line : lines) {
-        x0 = std::min(x0, lineStart(line));
-        x1 = std::max(x1, lineStart(line) + line.width);
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        x0 = std::min(x0, lineStart(lines[i], layout.lines[i].column));
+        x1 = std::max(x1, lineStart(lines[i], layout.lines[i].column) + lines[i].width);
       }
     }
     const double border = std::clamp(text.backgroundScaleFactor, 1.0, 5.0) * height - height;
@@ -442,8 +449,9 @@ bool TextPainter::drawMText(const MText& text, double height, double widthFactor
   }
 
   bool set = true;
-  for (const Line& line : lines) {
-    const double x0 = lineStart(line), baseline = top + line.baseline;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    const double x0 = lineStart(line, layout.lines[i].column), baseline = top + layout.lines[i].baseline;
     for (const Piece& piece : line.pieces) {
       const TextRun& run = *piece.run;
       const graphics::Color color = colorOf(run);

@@ -1,9 +1,9 @@
 #pragma once
 // Texts on the sheet with the bundled CJK font (every text style draws with it): single-line texts with their
-// alignments (left, centre, right, aligned, middle, fit; baseline, bottom, middle, top), heights, width factors
-// and rotations; multiline texts with their attachment point, reference width (words wrap), columns, tabs, line
-// spacing, background mask and the runs their formatting codes make: obliqued, tracked, underlined, overlined,
-// struck through and stacked.
+// alignments (left, centre, right, aligned, middle, fit; baseline, bottom, middle, top), heights, width factors,
+// rotations, underlines, overlines and strike-throughs; multiline texts with their attachment point, reference width
+// (words wrap), columns, tabs, line spacing, background mask and the runs their formatting codes make: obliqued,
+// tracked, underlined, overlined, struck through and stacked.
 
 #include <functional>
 #include <string>
@@ -27,9 +27,10 @@ class TextPainter {
 
   // `shown` is what the text shows (its contents with the %% codes read, or an attribute definition's tag);
   // `height` is its height, the style's where the text gives none; `styleOblique` the style's slant (radians).
+  // `rules` are the stretches of `shown` underlined, overlined or struck through.
   // False when its glyphs are larger than any sheet could hold, and are left out.
   bool drawText(const Text& text, const std::wstring& shown, double height, const graphics::AffineTransform& toSheet,
-                const graphics::Color& color, double styleOblique = 0);
+                const graphics::Color& color, double styleOblique = 0, const std::vector<TextRule>& rules = {});
   // `widthFactor` and `oblique` (degrees) are the text style's; `colorOf` gives each run's colour.
   // `contents`, when given, stands for the text's own; `mask`, when given, fills the text's box before the text.
   // False as drawText.
@@ -55,6 +56,9 @@ class TextPainter {
   // A line `height` × a rule's share thick along the text's baseline direction.
   void drawRule(double x0, double x1, double y, double height, const graphics::AffineTransform& textFrame,
                 const graphics::Color& color);
+  // The rules of a single-line text whose glyphs `glyphsToSheet` places (font units: the nominal size).
+  void drawTextRules(const std::wstring& shown, const std::vector<TextRule>& rules,
+                     const graphics::AffineTransform& glyphsToSheet, const graphics::Color& color);
   double runAdvance(const std::wstring& text, const TextRun& run) const;
   struct StackPlace {
     double topX, topY, belowX, belowY, width;

@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Writes the multiline-text drawing the text tests plot (run with /usr/bin/python3; needs python3-ezdxf).
 
-One A3 layout ("Layout1", millimetres) of texts whose inline codes, carets, decorations, masks and columns the
-tests find on the plotted page. The columns come in the three forms files carry them: the R2018 groups in the
-entity (which ezdxf does not write: added as raw group codes), the embedded object (ezdxf's own for R2018) and
-the extended data of older files. Same bytes on every run, as samples/generate.py does it. The tests hold the
+One A3 layout ("Layout1", millimetres) of texts whose inline codes, carets, decorations, masks, columns and line
+spacing, and of single-line texts and attributes whose %% toggles rule them, the tests find on the plotted page.
+The columns come in the three forms files carry them: the R2018 groups in the entity (which ezdxf does not write:
+added as raw group codes), the embedded object (ezdxf's own for R2018) and the extended data of older files. Same bytes on every run, as samples/generate.py does it. The tests hold the
 expected places, so change both together.
 """
 import os
@@ -92,6 +92,27 @@ def columns(space):
     ])
 
 
+def rules(doc, space):
+    """Single-line texts, an attribute and a constant attribute definition whose %% toggles rule their words,
+    5 high, baselines at 110."""
+    space.add_text("%%uunder%%u plain", height=5, dxfattribs={"insert": (20, 110)})
+    space.add_text("%%Oover%%o %%kstruck%%k", height=5, dxfattribs={"insert": (90, 110)})
+    block = doc.blocks.new("RULED")
+    block.add_attdef("TAG", (0, 0), dxfattribs={"height": 5})
+    block.add_attdef("CONST", (0, -20), text="%%oconst", dxfattribs={"height": 5, "flags": 2})
+    reference = space.add_blockref("RULED", (180, 110))
+    reference.add_attrib("TAG", "%%uattrib", (180, 110), dxfattribs={"height": 5})
+
+
+def line_spacing(space):
+    """Three-line texts 5 high, their tops at 80: the default pitch, twice it, and a tall middle line at least
+    and exactly one pitch apart."""
+    mtext(space, "sa1\\Psa2\\Psa3", (20, 80))
+    mtext(space, "sb1\\Psb2\\Psb3", (80, 80), line_spacing_factor=2.0)
+    mtext(space, "sc1\\P{\\H2x;SC2}\\Psc3", (140, 80), line_spacing_style=1)
+    mtext(space, "sd1\\P{\\H2x;SD2}\\Psd3", (200, 80), line_spacing_style=2)
+
+
 def with_r2018_column_groups(text):
     """The column groups of the R2018 form after the attachment point of the entity that holds them."""
     attachment = text.rindex(" 71\n1\n", 0, text.index("  1\n%s\n" % R2018_TEXT))
@@ -104,9 +125,12 @@ def with_r2018_column_groups(text):
 def main():
     doc = ezdxf.new("R2018", setup=False)
     space = doc.layout("Layout1")
+    # The sheet without margins, so that the layout's origin is the sheet's corner.
     space.page_setup(size=(420, 297), margins=(0, 0, 0, 0), units="mm")
     texts(space)
     columns(space)
+    rules(doc, space)
+    line_spacing(space)
     path = os.path.join(HERE, "mtext.dxf")
     doc.saveas(path)
     with open(path, encoding="utf-8", newline="") as f:
