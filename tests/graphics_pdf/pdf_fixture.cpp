@@ -55,9 +55,7 @@ int PdfBuilder::addStream(const std::string& dictionary, const std::string& data
              "\nendstream");
 }
 
-std::string PdfBuilder::build(int root) const {
-  return pdfOfObjects(bodies_, "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", root);
-}
+std::string PdfBuilder::build(int root) const { return pdfOfObjects(bodies_, "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", root); }
 
 std::string pdfWithPages(const std::vector<PageSpec>& pages, const std::string& treeKeys,
                          const std::string& middleKeys) {

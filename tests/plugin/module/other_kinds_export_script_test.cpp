@@ -116,10 +116,11 @@ TEST_F(OtherKindsExportScript, TheFullPanelExportsTablesClipsWidthsAndDrawOrderA
   const std::string dxf = home_ / "kinds.dxf";
   ASSERT_TRUE(foundation::writeFileAtomically(dxf, drawing()));
   const std::string target = home_ / "out/kinds.pdf";
-  const CadhostRun r = run("QUODL\n@read batchPrintPanel table\n@choose batchPrintPanel outputMode \"#1\"\n"
-                           "@choose batchPrintPanel location \"#6\"\n@file \"" +
-                               target + "\"\n@click batchPrintPanel browse\n@click batchPrintPanel export\nDELAY 0\nQUIT\n",
-                           {dxf});
+  const CadhostRun r =
+      run("QUODL\n@read batchPrintPanel table\n@choose batchPrintPanel outputMode \"#1\"\n"
+          "@choose batchPrintPanel location \"#6\"\n@file \"" +
+              target + "\"\n@click batchPrintPanel browse\n@click batchPrintPanel export\nDELAY 0\nQUIT\n",
+          {dxf});
   ASSERT_EQ(r.exitStatus, 0) << r.output;
   ASSERT_TRUE(foundation::isRegularFile(target)) << r.output;
 
