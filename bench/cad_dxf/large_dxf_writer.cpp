@@ -185,6 +185,111 @@ struct LayoutHandles {
   std::string layout, block;
 };
 
+// The first paper layout is *Paper_Space, whose entities are in the ENTITIES section; the others' are blocks.
+std::vector<LayoutHandles> layoutHandles(Writer& w, std::size_t count) {
+  std::vector<LayoutHandles> layouts{{"1E", "1B"}};
+  while (layouts.size() < count) layouts.push_back({w.handle(), w.handle()});
+  return layouts;
+}
+
+std::string paperSpaceName(std::size_t k) {
+  return k == 0 ? std::string("*Paper_Space") : "*Paper_Space" + std::to_string(k - 1);
+}
+
+// The block records: model space, `blocks` (handle, name), then each layout's.
+void blockRecordTable(Writer& w, const std::vector<LayoutHandles>& layouts,
+                      const std::vector<std::array<std::string, 2>>& blocks) {
+  w.group(0, "TABLE");
+  w.group(2, "BLOCK_RECORD");
+  std::vector<std::array<std::string, 3>> records{{"1F", "*Model_Space", "22"}};
+  for (const auto& b : blocks) records.push_back({b[0], b[1], "0"});
+  for (std::size_t k = 0; k < layouts.size(); ++k)
+    records.push_back({layouts[k].block, paperSpaceName(k), layouts[k].layout});
+  for (const auto& r : records) {
+    w.group(0, "BLOCK_RECORD");
+    w.group(5, r[0]);
+    w.group(100, "AcDbSymbolTableRecord");
+    w.group(100, "AcDbBlockTableRecord");
+    w.group(2, r[1]);
+    w.group(340, r[2]);
+  }
+  w.group(0, "ENDTAB");
+}
+
+// The blocks of the layouts after the first, each holding what `contents(owner, k)` writes.
+template <typename Contents>
+void layoutBlocks(Writer& w, const std::vector<LayoutHandles>& layouts, Contents contents) {
+  for (std::size_t k = 1; k < layouts.size(); ++k) {
+    w.group(0, "BLOCK");
+    w.group(5, w.handle());
+    w.group(330, layouts[k].block);
+    w.group(100, "AcDbEntity");
+    w.group(8, "0");
+    w.group(100, "AcDbBlockBegin");
+    w.group(2, paperSpaceName(k));
+    w.group(70, "0");
+    w.point(10, 0, 0);
+    w.group(3, paperSpaceName(k));
+    contents(layouts[k].block, k);
+    w.group(0, "ENDBLK");
+    w.group(5, w.handle());
+    w.group(330, layouts[k].block);
+    w.group(100, "AcDbEntity");
+    w.group(8, "0");
+    w.group(100, "AcDbBlockEnd");
+  }
+}
+
+// The paper every layout plots on.
+struct Paper {
+  const char* name;
+  double width, height;
+};
+
+// The OBJECTS section: the layout dictionary and a LAYOUT object for the model and each paper layout, named
+// "Sheet " and its number in `digits` digits.
+void layoutObjects(Writer& w, const std::vector<LayoutHandles>& layouts, int digits, const Paper& paper) {
+  w.group(0, "SECTION");
+  w.group(2, "OBJECTS");
+  w.group(0, "DICTIONARY");
+  w.group(5, "C");
+  w.group(330, "0");
+  w.group(100, "AcDbDictionary");
+  w.group(3, "ACAD_LAYOUT");
+  w.group(350, "1A");
+  w.group(0, "DICTIONARY");
+  w.group(5, "1A");
+  w.group(330, "C");
+  w.group(100, "AcDbDictionary");
+  std::vector<std::array<std::string, 5>> entries{{"22", "Model", "0", "1F", "1024"}};
+  for (std::size_t k = 0; k < layouts.size(); ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Sheet %0*zu", digits, k + 1);
+    entries.push_back({layouts[k].layout, name, std::to_string(k + 1), layouts[k].block, "0"});
+  }
+  for (const auto& l : entries) {
+    w.group(3, l[1]);
+    w.group(350, l[0]);
+  }
+  for (const auto& l : entries) {
+    w.group(0, "LAYOUT");
+    w.group(5, l[0]);
+    w.group(330, "1A");
+    w.group(100, "AcDbPlotSettings");
+    w.group(2, "DWG To PDF.pc3");
+    w.group(4, paper.name);
+    w.real(44, paper.width);
+    w.real(45, paper.height);
+    w.group(70, l[4]);
+    w.group(72, "1");
+    w.group(100, "AcDbLayout");
+    w.group(1, l[1]);
+    w.group(71, l[2]);
+    w.group(330, l[3]);
+  }
+  w.group(0, "ENDSEC");
+}
+
 void viewport(Writer& w, const std::string& owner, int id, double cx, double cy, double width, double height,
               double viewX = 0, double viewY = 0, double viewHeight = 0) {
   w.entity("VIEWPORT", owner, "0", "AcDbViewport", true);
@@ -242,49 +347,15 @@ std::uintmax_t writeLargeDxf(const std::string& path, std::uintmax_t minimumByte
     w.group(62, "7");
   }
   w.group(0, "ENDTAB");
-  w.group(0, "TABLE");
-  w.group(2, "BLOCK_RECORD");
-  // The first paper layout is *Paper_Space, whose entities are in the ENTITIES section; the others' are blocks.
-  std::vector<LayoutHandles> layouts{{"1E", "1B"}};
-  while (layouts.size() < kLayouts) layouts.push_back({w.handle(), w.handle()});
-  const auto spaceName = [](std::size_t k) {
-    return k == 0 ? std::string("*Paper_Space") : "*Paper_Space" + std::to_string(k - 1);
-  };
-  std::vector<std::array<std::string, 3>> records{{"1F", "*Model_Space", "22"}, {"2F", "TK-A1", "0"}};
-  for (std::size_t k = 0; k < layouts.size(); ++k) records.push_back({layouts[k].block, spaceName(k), layouts[k].layout});
-  for (const auto& r : records) {
-    w.group(0, "BLOCK_RECORD");
-    w.group(5, r[0]);
-    w.group(100, "AcDbSymbolTableRecord");
-    w.group(100, "AcDbBlockTableRecord");
-    w.group(2, r[1]);
-    w.group(340, r[2]);
-  }
-  w.group(0, "ENDTAB");
+  const std::vector<LayoutHandles> layouts = layoutHandles(w, kLayouts);
+  blockRecordTable(w, layouts, {{"2F", "TK-A1"}});
   w.group(0, "ENDSEC");
 
   w.group(0, "SECTION");
   w.group(2, "BLOCKS");
   frameBlock(w);
-  for (std::size_t k = 1; k < layouts.size(); ++k) {
-    w.group(0, "BLOCK");
-    w.group(5, w.handle());
-    w.group(330, layouts[k].block);
-    w.group(100, "AcDbEntity");
-    w.group(8, "0");
-    w.group(100, "AcDbBlockBegin");
-    w.group(2, spaceName(k));
-    w.group(70, "0");
-    w.point(10, 0, 0);
-    w.group(3, spaceName(k));
-    layoutViewports(w, layouts[k].block, static_cast<int>(k));
-    w.group(0, "ENDBLK");
-    w.group(5, w.handle());
-    w.group(330, layouts[k].block);
-    w.group(100, "AcDbEntity");
-    w.group(8, "0");
-    w.group(100, "AcDbBlockEnd");
-  }
+  layoutBlocks(w, layouts,
+               [&](const std::string& owner, std::size_t k) { layoutViewports(w, owner, static_cast<int>(k)); });
   w.group(0, "ENDSEC");
 
   w.group(0, "SECTION");
@@ -295,45 +366,7 @@ std::uintmax_t writeLargeDxf(const std::string& path, std::uintmax_t minimumByte
   layoutViewports(w, "1B", 0);
   w.group(0, "ENDSEC");
 
-  w.group(0, "SECTION");
-  w.group(2, "OBJECTS");
-  w.group(0, "DICTIONARY");
-  w.group(5, "C");
-  w.group(330, "0");
-  w.group(100, "AcDbDictionary");
-  w.group(3, "ACAD_LAYOUT");
-  w.group(350, "1A");
-  w.group(0, "DICTIONARY");
-  w.group(5, "1A");
-  w.group(330, "C");
-  w.group(100, "AcDbDictionary");
-  std::vector<std::array<std::string, 5>> entries{{"22", "Model", "0", "1F", "1024"}};
-  for (std::size_t k = 0; k < layouts.size(); ++k) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Sheet %02zu", k + 1);
-    entries.push_back({layouts[k].layout, name, std::to_string(k + 1), layouts[k].block, "0"});
-  }
-  for (const auto& l : entries) {
-    w.group(3, l[1]);
-    w.group(350, l[0]);
-  }
-  for (const auto& l : entries) {
-    w.group(0, "LAYOUT");
-    w.group(5, l[0]);
-    w.group(330, "1A");
-    w.group(100, "AcDbPlotSettings");
-    w.group(2, "DWG To PDF.pc3");
-    w.group(4, "ISO_A1_(841.00_x_594.00_MM)");
-    w.real(44, 841);
-    w.real(45, 594);
-    w.group(70, l[4]);
-    w.group(72, "1");
-    w.group(100, "AcDbLayout");
-    w.group(1, l[1]);
-    w.group(71, l[2]);
-    w.group(330, l[3]);
-  }
-  w.group(0, "ENDSEC");
+  layoutObjects(w, layouts, 2, {"ISO_A1_(841.00_x_594.00_MM)", 841, 594});
   w.group(0, "EOF");
   w.flush();
   out.close();
@@ -352,26 +385,10 @@ std::uintmax_t writeLayoutsDxf(const std::string& path, std::size_t layoutCount,
   w.group(70, "0");
   w.group(0, "ENDSEC");
 
-  std::vector<LayoutHandles> layouts{{"1E", "1B"}};
-  while (layouts.size() < layoutCount) layouts.push_back({w.handle(), w.handle()});
-  const auto spaceName = [](std::size_t k) {
-    return k == 0 ? std::string("*Paper_Space") : "*Paper_Space" + std::to_string(k - 1);
-  };
+  const std::vector<LayoutHandles> layouts = layoutHandles(w, layoutCount);
   w.group(0, "SECTION");
   w.group(2, "TABLES");
-  w.group(0, "TABLE");
-  w.group(2, "BLOCK_RECORD");
-  std::vector<std::array<std::string, 3>> records{{"1F", "*Model_Space", "22"}};
-  for (std::size_t k = 0; k < layouts.size(); ++k) records.push_back({layouts[k].block, spaceName(k), layouts[k].layout});
-  for (const auto& r : records) {
-    w.group(0, "BLOCK_RECORD");
-    w.group(5, r[0]);
-    w.group(100, "AcDbSymbolTableRecord");
-    w.group(100, "AcDbBlockTableRecord");
-    w.group(2, r[1]);
-    w.group(340, r[2]);
-  }
-  w.group(0, "ENDTAB");
+  blockRecordTable(w, layouts, {});
   w.group(0, "ENDSEC");
 
   // Each sheet: the A3 sheet's own viewport and one onto the model's lines, 200 units of it across 400 mm.
@@ -381,25 +398,7 @@ std::uintmax_t writeLayoutsDxf(const std::string& path, std::size_t layoutCount,
   };
   w.group(0, "SECTION");
   w.group(2, "BLOCKS");
-  for (std::size_t k = 1; k < layouts.size(); ++k) {
-    w.group(0, "BLOCK");
-    w.group(5, w.handle());
-    w.group(330, layouts[k].block);
-    w.group(100, "AcDbEntity");
-    w.group(8, "0");
-    w.group(100, "AcDbBlockBegin");
-    w.group(2, spaceName(k));
-    w.group(70, "0");
-    w.point(10, 0, 0);
-    w.group(3, spaceName(k));
-    sheetViewports(layouts[k].block);
-    w.group(0, "ENDBLK");
-    w.group(5, w.handle());
-    w.group(330, layouts[k].block);
-    w.group(100, "AcDbEntity");
-    w.group(8, "0");
-    w.group(100, "AcDbBlockEnd");
-  }
+  layoutBlocks(w, layouts, [&](const std::string& owner, std::size_t) { sheetViewports(owner); });
   w.group(0, "ENDSEC");
 
   w.group(0, "SECTION");
@@ -413,45 +412,7 @@ std::uintmax_t writeLayoutsDxf(const std::string& path, std::size_t layoutCount,
   sheetViewports("1B");
   w.group(0, "ENDSEC");
 
-  w.group(0, "SECTION");
-  w.group(2, "OBJECTS");
-  w.group(0, "DICTIONARY");
-  w.group(5, "C");
-  w.group(330, "0");
-  w.group(100, "AcDbDictionary");
-  w.group(3, "ACAD_LAYOUT");
-  w.group(350, "1A");
-  w.group(0, "DICTIONARY");
-  w.group(5, "1A");
-  w.group(330, "C");
-  w.group(100, "AcDbDictionary");
-  std::vector<std::array<std::string, 5>> entries{{"22", "Model", "0", "1F", "1024"}};
-  for (std::size_t k = 0; k < layouts.size(); ++k) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Sheet %05zu", k + 1);
-    entries.push_back({layouts[k].layout, name, std::to_string(k + 1), layouts[k].block, "0"});
-  }
-  for (const auto& l : entries) {
-    w.group(3, l[1]);
-    w.group(350, l[0]);
-  }
-  for (const auto& l : entries) {
-    w.group(0, "LAYOUT");
-    w.group(5, l[0]);
-    w.group(330, "1A");
-    w.group(100, "AcDbPlotSettings");
-    w.group(2, "DWG To PDF.pc3");
-    w.group(4, "ISO_full_bleed_A3_(420.00_x_297.00_MM)");
-    w.real(44, 420);
-    w.real(45, 297);
-    w.group(70, l[4]);
-    w.group(72, "1");
-    w.group(100, "AcDbLayout");
-    w.group(1, l[1]);
-    w.group(71, l[2]);
-    w.group(330, l[3]);
-  }
-  w.group(0, "ENDSEC");
+  layoutObjects(w, layouts, 5, {"ISO_full_bleed_A3_(420.00_x_297.00_MM)", 420, 297});
   w.group(0, "EOF");
   w.flush();
   out.close();

@@ -139,32 +139,30 @@ struct Export {
   std::size_t pdfs = 0;
 };
 
-// The panel on the open drawing, every frame ticked, one PDF a sheet into `out`; the export as the host runs it.
-Export exportAll(const std::string& out, std::size_t sheets) {
-  fs::remove_all(out);
-  fs::create_directories(out);
-  vexBatchFullPanelShow(true);
-  VexBatchPrintPanelController& panel = ensureBatchPrintPanel();
-  if (panel.allRows().size() != sheets) {
-    throw std::runtime_error("the panel lists " + std::to_string(panel.allRows().size()) + " frames, not " +
-                             std::to_string(sheets));
+// The panel's export of its `count` rows (`rows` names them), merged or one PDF a sheet into `out`, staged and run
+// as the host runs it: its time, processor time, writes and PDFs; `staged`, when given, gets the pages it ran.
+Export exportFromPanel(VexBatchPrintPanelController& panel, const std::string& out, std::size_t count, bool merged,
+                       const char* rows, std::vector<VexBatchPrintPageSpec>* staged = nullptr) {
+  if (panel.allRows().size() != count) {
+    throw std::runtime_error("the panel lists " + std::to_string(panel.allRows().size()) + " " + rows + ", not " +
+                             std::to_string(count));
   }
-  panel.outputMode()->setSelectedSegment(1);
+  panel.outputMode()->setSelectedSegment(merged ? 0 : 1);
   panel.outputLocationMode()->selectItemAtIndex(5);
   panel.outputPath()->setStringValue(out);
 
   Export run;
-  run.sheets = sheets;
+  run.sheets = count;
   const Io before = ioNow();
   const double processorBefore = processorSeconds();
   const auto start = std::chrono::steady_clock::now();
   panel.stagePrint();
   while (cad::docManager().currentInput().next()) {
   }
-  if (!gBatchPrintPendingJob.active || gBatchPrintPendingJob.pages.size() != sheets) {
+  if (!gBatchPrintPendingJob.active || gBatchPrintPendingJob.pages.size() != count) {
     throw std::runtime_error("not staged: " + panel.statusLabel()->stringValue());
   }
-  const std::vector<VexBatchPrintPageSpec> pages = gBatchPrintPendingJob.pages;
+  if (staged != nullptr) *staged = gBatchPrintPendingJob.pages;
   const bool ok = vexBatchPrintExecutePending();
   foundation::MainQueue::main().drain();  // the second check of the outputs, after the command
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -176,22 +174,37 @@ Export exportAll(const std::string& out, std::size_t sheets) {
     run.pdfBytes += entry.file_size();
     ++run.pdfs;
   }
+  return run;
+}
+
+// The panel on the open drawing, every frame ticked, one PDF a sheet into `out`; the export as the host runs it.
+Export exportAll(const std::string& out, std::size_t sheets) {
+  fs::remove_all(out);
+  fs::create_directories(out);
+  vexBatchFullPanelShow(true);
+  std::vector<VexBatchPrintPageSpec> pages;
+  Export run = exportFromPanel(ensureBatchPrintPanel(), out, sheets, false, "frames", &pages);
   vexBatchFullPanelHide();
   fs::remove_all(out);
   run.engine = engineAlone(pages, out);
   return run;
 }
 
-Export measure(std::size_t sheets, int runs) {
-  const std::string drawing = gFolder + "/frames-" + std::to_string(sheets) + ".dxf";
-  writeDrawing(drawing, sheets);
+// `drawing` opened as cadhost opens it: the engine draws the drawing, and the plot services keep no log of their
+// calls.
+void openInHost(const std::string& drawing) {
   cad::resetHostForTesting();
-  // As in cadhost: the engine draws the drawing, and the plot services keep no log of their calls.
   cad::render::installDrawingRenderer();
   cad::setPlotCallsLogged(false);
   cad::DxfReadResult read = cad::readDxfFile(drawing);
   if (read.database == nullptr) throw std::runtime_error(drawing + ": " + read.error);
   cad::docManager().addDocument(std::move(read.database), foundation::wideFromUtf8Lossy(drawing));
+}
+
+Export measure(std::size_t sheets, int runs) {
+  const std::string drawing = gFolder + "/frames-" + std::to_string(sheets) + ".dxf";
+  writeDrawing(drawing, sheets);
+  openInHost(drawing);
   // Each figure the least of the runs: the machine is shared, and other work only ever slows a run.
   Export best;
   for (int i = 0; i < runs; ++i) {
@@ -219,32 +232,7 @@ Export exportLayouts(const std::string& out, std::size_t layouts, bool merged) {
   panel.layoutScope()->setSelectedSegment(1);
   vexBatchFullPanelShow(true);
   foundation::MainQueue::main().drain();
-  if (panel.allRows().size() != layouts) {
-    throw std::runtime_error("the panel lists " + std::to_string(panel.allRows().size()) + " sheets, not " +
-                             std::to_string(layouts));
-  }
-  panel.outputMode()->setSelectedSegment(merged ? 0 : 1);
-  panel.outputLocationMode()->selectItemAtIndex(5);
-  panel.outputPath()->setStringValue(out);
-  Export run;
-  run.sheets = layouts;
-  const double processorBefore = processorSeconds();
-  const auto start = std::chrono::steady_clock::now();
-  panel.stagePrint();
-  while (cad::docManager().currentInput().next()) {
-  }
-  if (!gBatchPrintPendingJob.active || gBatchPrintPendingJob.pages.size() != layouts) {
-    throw std::runtime_error("not staged: " + panel.statusLabel()->stringValue());
-  }
-  const bool ok = vexBatchPrintExecutePending();
-  foundation::MainQueue::main().drain();
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.processor = processorSeconds() - processorBefore;
-  if (!ok) throw std::runtime_error("the export failed: " + foundation::utf8FromWideLossy(gBatchPrintLastError));
-  for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
-    run.pdfBytes += entry.file_size();
-    ++run.pdfs;
-  }
+  const Export run = exportFromPanel(panel, out, layouts, merged, "sheets");
   vexBatchFullPanelHide();
   fs::remove_all(out);
   return run;
@@ -254,12 +242,7 @@ Export exportLayouts(const std::string& out, std::size_t layouts, bool merged) {
 std::pair<Export, Export> measureLayouts(std::size_t layouts, int runs) {
   const std::string drawing = gFolder + "/layouts-" + std::to_string(layouts) + ".dxf";
   if (writeLayoutsDxf(drawing, layouts, 200) == 0) throw std::runtime_error("cannot write " + drawing);
-  cad::resetHostForTesting();
-  cad::render::installDrawingRenderer();
-  cad::setPlotCallsLogged(false);
-  cad::DxfReadResult read = cad::readDxfFile(drawing);
-  if (read.database == nullptr) throw std::runtime_error(drawing + ": " + read.error);
-  cad::docManager().addDocument(std::move(read.database), foundation::wideFromUtf8Lossy(drawing));
+  openInHost(drawing);
   std::pair<Export, Export> best;
   for (int i = 0; i < runs; ++i) {
     for (const bool merged : {true, false}) {

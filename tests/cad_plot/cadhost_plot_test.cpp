@@ -25,19 +25,10 @@ namespace {
 using plottest::PageBox;
 using plottest::pageBoxes;
 
-class CadhostPlot : public ::testing::Test {
+class CadhostPlot : public plottest::CadhostTest {
  protected:
-  // Runs cadhost in the test's folder on a drawing with a script on standard input.
-  CadhostRun cadhost(const std::string& drawing, const std::string& script) {
-    RunOptions options;
-    options.workingDirectory = folder_.path();
-    options.environment = {
-        {"HOME", folder_ / "home"}, {"XDG_CONFIG_HOME", folder_ / "config"}, {"XDG_DATA_HOME", folder_ / "data"}};
-    return runProgram(CADHOST_PROGRAM, {"--no-autoload", drawing}, script, options);
-  }
+  CadhostPlot() : CadhostTest("cadhost-plot-test") {}
   static std::vector<double> size(const PageBox& b) { return {b.x1 - b.x0, b.y1 - b.y0}; }
-
-  TempFolder folder_{"cadhost-plot-test"};
 };
 
 TEST_F(CadhostPlot, PlotsTheCurrentLayoutOnItsOwnSheet) {

@@ -16,6 +16,7 @@
 #include "cadhost_run.h"
 #include "foundation/files.h"
 #include "layout_papers.h"
+#include "plot_fixture.h"
 #include "temp_folder.h"
 
 namespace {
@@ -59,23 +60,15 @@ std::array<int, 3> colourAt(const std::string& pdf, double xMm, double yMm, doub
           static_cast<unsigned char>(bytes[bytes.size() - 1])};
 }
 
-class PageSetupPlot : public ::testing::Test {
+class PageSetupPlot : public plottest::CadhostTest {
  protected:
-  CadhostRun cadhost(const std::string& drawing, const std::string& script) {
-    RunOptions options;
-    options.workingDirectory = folder_.path();
-    options.environment = {
-        {"HOME", folder_ / "home"}, {"XDG_CONFIG_HOME", folder_ / "config"}, {"XDG_DATA_HOME", folder_ / "data"}};
-    return runProgram(CADHOST_PROGRAM, {"--no-autoload", drawing}, script, options);
-  }
+  PageSetupPlot() : CadhostTest("page-setup-plot-test") {}
   // The one page of a plot, measured to the point.
   PlottedPage page(const std::string& name) {
     const std::vector<PlottedPage> pages = plottedPages(folder_ / name, 72);
     EXPECT_EQ(pages.size(), 1u) << name;
     return pages.empty() ? PlottedPage{} : pages[0];
   }
-
-  TempFolder folder_{"page-setup-plot-test"};
 };
 
 // Paper space's origin is the corner of the layout's printable area, moved by its plot offset (measured from the

@@ -80,6 +80,14 @@ void PlotTest::addStyleTable(const std::string& name) const {
   ASSERT_TRUE(cad::writePlotStyleTable(table, stylesFolder_ + "/" + name));
 }
 
+CadhostRun CadhostTest::cadhost(const std::string& drawing, const std::string& script) const {
+  RunOptions options;
+  options.workingDirectory = folder_.path();
+  options.environment = {
+      {"HOME", folder_ / "home"}, {"XDG_CONFIG_HOME", folder_ / "config"}, {"XDG_DATA_HOME", folder_ / "data"}};
+  return runProgram(CADHOST_PROGRAM, {"--no-autoload", drawing}, script, options);
+}
+
 std::vector<PageBox> pageBoxes(const std::string& pdf) {
   const CadhostRun run = runProgram("/usr/bin/pdfinfo", {"-box", "-f", "1", "-l", "9999", pdf}, "", RunOptions{});
   if (run.exitStatus != 0) return {};

@@ -1,16 +1,18 @@
 #pragma once
 // A fresh stand-in host per test with per-user folders of its own, a plot-styles folder, and a drawing whose
 // layouts plot: "Model" with a 400 × 200 rectangle, "Sheet A3" on a full-bleed A3 sheet and "Sheet A4" on
-// A4 portrait (a medium the PDF device does not have under that name).
+// A4 portrait (a medium the PDF device does not have under that name); or cadhost run in a folder of the test's.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cad/database.h"
 #include "cad/plot/plot_settings.h"
+#include "cadhost_run.h"
 #include "temp_folder.h"
 
 namespace plottest {
@@ -29,6 +31,16 @@ class PlotTest : public ::testing::Test {
   std::unique_ptr<TempFolder> folder_;
   std::string stylesFolder_;
   std::unique_ptr<cad::Database> db_;
+};
+
+// cadhost run as a person runs it, in the test's own folder with its per-user folders inside it.
+class CadhostTest : public ::testing::Test {
+ protected:
+  explicit CadhostTest(std::string_view folderName) : folder_(folderName) {}
+  // cadhost on `drawing` with `script` on standard input.
+  CadhostRun cadhost(const std::string& drawing, const std::string& script) const;
+
+  TempFolder folder_;
 };
 
 // One page's boxes and rotation as pdfinfo reports them.

@@ -14,7 +14,19 @@ using rendertest::Raster;
 using rendertest::RenderTest;
 using rendertest::sheetAtFullSize;
 
-class Hostile : public RenderTest {};
+class Hostile : public RenderTest {
+ protected:
+  // Reads `dxf` as the drawing, its "Layout1" on an A3 sheet.
+  void openOnA3Layout(const std::string& dxf) {
+    cad::DxfReadResult read = cad::readDxfText(dxf);
+    ASSERT_TRUE(read.database) << read.error;
+    db_ = std::move(read.database);
+    auto* layout = dynamic_cast<cad::Layout*>(db_->objectAt(db_->layoutId(L"Layout1")));
+    ASSERT_NE(layout, nullptr);
+    layout->paperWidthMm = 420;
+    layout->paperHeightMm = 297;
+  }
+};
 
 std::string blocksAndEntities(const std::string& blocks, const std::string& entities) {
   return "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
@@ -132,19 +144,13 @@ TEST_F(Hostile, AbsurdEntitiesLeaveThePageToTheRest) {
       "0\nDIMENSION\n67\n1\n2\n*NOWHERE\n10\n0\n20\n0\n";
   // Beside them, a circle that must still show.
   const std::string entities = absurd + "0\nCIRCLE\n67\n1\n10\n200\n20\n150\n40\n20\n";
-  cad::DxfReadResult read = cad::readDxfText(
-      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$LTSCALE\n40\n1e-300\n0\nENDSEC\n"
-      "0\nSECTION\n2\nBLOCKS\n" +
-      blocks +
-      "0\nENDSEC\n"
-      "0\nSECTION\n2\nENTITIES\n" +
-      entities + "0\nENDSEC\n0\nEOF\n");
-  ASSERT_TRUE(read.database) << read.error;
-  db_ = std::move(read.database);
-  auto* layout = dynamic_cast<cad::Layout*>(db_->objectAt(db_->layoutId(L"Layout1")));
-  ASSERT_NE(layout, nullptr);
-  layout->paperWidthMm = 420;
-  layout->paperHeightMm = 297;
+  ASSERT_NO_FATAL_FAILURE(
+      openOnA3Layout("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$LTSCALE\n40\n1e-300\n0\nENDSEC\n"
+                     "0\nSECTION\n2\nBLOCKS\n" +
+                     blocks +
+                     "0\nENDSEC\n"
+                     "0\nSECTION\n2\nENTITIES\n" +
+                     entities + "0\nENDSEC\n0\nEOF\n"));
 
   ASSERT_TRUE(plot(L"Layout1", sheetAtFullSize()));
   const Raster r = raster("plot.pdf", 30);
@@ -170,16 +176,10 @@ TEST_F(Hostile, APointFigureThatRunsOffTheSheetShowsWhereItCrossesIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    cad::DxfReadResult read = cad::readDxfText(
-        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$PDMODE\n70\n" + std::to_string(c.mode) +
-        "\n9\n$PDSIZE\n40\n" + c.size + "\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nPOINT\n67\n1\n" + c.at +
-        "0\nENDSEC\n0\nEOF\n");
-    ASSERT_TRUE(read.database) << read.error;
-    db_ = std::move(read.database);
-    auto* layout = dynamic_cast<cad::Layout*>(db_->objectAt(db_->layoutId(L"Layout1")));
-    ASSERT_NE(layout, nullptr);
-    layout->paperWidthMm = 420;
-    layout->paperHeightMm = 297;
+    ASSERT_NO_FATAL_FAILURE(openOnA3Layout("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$PDMODE\n70\n" +
+                                           std::to_string(c.mode) + "\n9\n$PDSIZE\n40\n" + c.size +
+                                           "\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nPOINT\n67\n1\n" + c.at +
+                                           "0\nENDSEC\n0\nEOF\n"));
     ASSERT_TRUE(plot(L"Layout1", sheetAtFullSize()));
     const Raster r = raster("plot.pdf", 100);
     Raster::Box box;

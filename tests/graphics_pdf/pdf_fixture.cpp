@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "cadhost_run.h"
+#include "pdf_objects.h"
 #include "temp_folder.h"
 
 namespace pdf_test {
@@ -55,24 +55,7 @@ int PdfBuilder::addStream(const std::string& dictionary, const std::string& data
              "\nendstream");
 }
 
-std::string PdfBuilder::build(int root) const {
-  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < bodies_.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + bodies_[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(bodies_.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char line[21];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(bodies_.size() + 1) + " /Root " + std::to_string(root) +
-         " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return out;
-}
+std::string PdfBuilder::build(int root) const { return pdfOfObjects(bodies_, "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", root); }
 
 std::string pdfWithPages(const std::vector<PageSpec>& pages, const std::string& treeKeys,
                          const std::string& middleKeys) {

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "cadhost_run.h"
 #include "dxf_groups.h"
 #include "foundation/files.h"
+#include "panel_script_fixture.h"
 #include "test_files.h"
 
 namespace {
@@ -63,24 +63,19 @@ std::string drawing() {
   return g.text();
 }
 
-TEST(AbsurdEntitiesScript, TheFullPanelListsEveryFrameInModelSpace) {
-  ScratchHome home;
-  ASSERT_TRUE(foundation::createDirectory(home / ".config/quodline/defaults", true));
-  ASSERT_TRUE(foundation::createDirectory(home / "tmp", true));
-  ASSERT_TRUE(foundation::writeFileAtomically(home / ".config/quodline/defaults/standard.json",
-                                              R"({"Quodline.Language": "en"})"));
-  const std::string dxf = home / "absurd.dxf";
+class AbsurdEntitiesScript : public PanelScriptTest {
+ protected:
+  void SetUp() override {
+    createFolders({".config/quodline/defaults", "tmp"});
+    writeDefaults(R"({"Quodline.Language": "en"})");
+    modules_ = {QUODL_MODULE};
+  }
+};
+
+TEST_F(AbsurdEntitiesScript, TheFullPanelListsEveryFrameInModelSpace) {
+  const std::string dxf = home_ / "absurd.dxf";
   ASSERT_TRUE(foundation::writeFileAtomically(dxf, drawing()));
-  const std::string script = home / "script.txt";
-  ASSERT_TRUE(foundation::writeFileAtomically(
-      script, "QUODL\n@read batchPrintPanel table\n@read batchPrintPanel status\nQUIT\n"));
-  RunOptions options;
-  options.environment = {{"HOME", home.path()},
-                         {"XDG_CONFIG_HOME", home / ".config"},
-                         {"XDG_DATA_HOME", home / "data"},
-                         {"TMPDIR", home / "tmp"}};
-  const CadhostRun r =
-      runProgram(QUODL_CADHOST, {"--no-autoload", "--load", QUODL_MODULE, "--script", script, dxf}, "", options);
+  const CadhostRun r = run("QUODL\n@read batchPrintPanel table\n@read batchPrintPanel status\nQUIT\n", {dxf});
   ASSERT_EQ(r.exitStatus, 0) << r.output;
 
   const std::vector<std::vector<std::string>> rows = rowsIn(r.output);

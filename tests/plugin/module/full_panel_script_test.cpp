@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cadhost_run.h"
 #include "foundation/files.h"
 #include "foundation/json.h"
+#include "panel_script_fixture.h"
 #include "test_files.h"
 
 namespace {
@@ -18,41 +18,15 @@ namespace {
 const std::string kLayouts = std::string(QUODL_SAMPLES) + "/layouts-frames.dxf";
 const std::string kModel = std::string(QUODL_SAMPLES) + "/model-a1-grid-1to100.dxf";
 
-class FullPanelScriptTest : public ::testing::Test {
+class FullPanelScriptTest : public PanelScriptTest {
  protected:
   void SetUp() override {
-    for (const char* folder : {".config/quodline/defaults", "tmp"}) {
-      ASSERT_TRUE(foundation::createDirectory(home_ / folder, true));
-    }
+    createFolders({".config/quodline/defaults", "tmp"});
     // Simplified Chinese, whatever this machine's languages are.
     writeDefaults(R"({"Quodline.Language": "zh"})");
+    modules_ = {QUODL_MODULE};
+    failures_ = {"is covered", "refused"};
   }
-
-  void writeDefaults(const std::string& json) const {
-    ASSERT_TRUE(foundation::writeFileAtomically(home_ / ".config/quodline/defaults/standard.json", json));
-  }
-
-  CadhostRun run(const std::string& script, const std::vector<std::string>& drawings) const {
-    EXPECT_TRUE(foundation::writeFileAtomically(home_ / "script.txt", script));
-    RunOptions options;
-    options.environment = {{"HOME", home_.path()},
-                           {"XDG_CONFIG_HOME", home_ / ".config"},
-                           {"XDG_DATA_HOME", home_ / "data"},
-                           {"TMPDIR", home_ / "tmp"}};
-    std::vector<std::string> arguments = {"--no-autoload", "--load", QUODL_MODULE, "--script", home_ / "script.txt"};
-    arguments.insert(arguments.end(), drawings.begin(), drawings.end());
-    return runProgram(QUODL_CADHOST, arguments, "", options);
-  }
-
-  // Every "@" line did its part: no window or view missing, no text read in vain.
-  static void expectEveryLineWorked(const CadhostRun& r) {
-    ASSERT_EQ(r.exitStatus, 0) << r.output;
-    for (const char* failure : {"No window", "No view", "\" shows \"", "Usage:", "Unknown", "is covered", "refused"}) {
-      EXPECT_EQ(r.output.find(failure), std::string::npos) << failure << "\n" << r.output;
-    }
-  }
-
-  ScratchHome home_;
 };
 
 TEST_F(FullPanelScriptTest, AScriptEditsTheListAndRendersEachState) {

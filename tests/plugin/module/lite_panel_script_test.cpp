@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cad/plot/plot_style_table.h"
-#include "cadhost_run.h"
 #include "foundation/files.h"
 #include "foundation/json.h"
+#include "panel_script_fixture.h"
 #include "test_files.h"
 
 namespace {
@@ -22,46 +22,15 @@ namespace fs = std::filesystem;
 const std::string kLayouts = std::string(QUODL_SAMPLES) + "/layouts-frames.dxf";
 const std::string kModel = std::string(QUODL_SAMPLES) + "/model-a1-grid-1to100.dxf";
 
-class LitePanelScriptTest : public ::testing::Test {
+class LitePanelScriptTest : public PanelScriptTest {
  protected:
   void SetUp() override {
-    for (const char* folder : {".config/quodline/defaults", ".config/quodline-host", "tmp", "out", "styles"}) {
-      ASSERT_TRUE(foundation::createDirectory(home_ / folder, true));
-    }
+    createFolders({".config/quodline/defaults", ".config/quodline-host", "tmp", "out", "styles"});
     writeDefaults(R"({"Quodline.Language": "zh"})");
     // The host's plot styles in the scratch home, where the monochrome style gets installed.
-    ASSERT_TRUE(foundation::writeFileAtomically(home_ / ".config/quodline-host/environment.json",
-                                                R"({"PrinterStyleSheetDir": ")" + home_ / "styles" + R"("})"));
-  }
-
-  void writeDefaults(const std::string& json) const {
-    ASSERT_TRUE(foundation::writeFileAtomically(home_ / ".config/quodline/defaults/standard.json", json));
-  }
-
-  foundation::Json defaults() const {
-    return foundation::parseJson(foundation::readFile(home_ / ".config/quodline/defaults/standard.json").data).value;
-  }
-
-  CadhostRun run(const std::string& script, const std::vector<std::string>& drawings) const {
-    EXPECT_TRUE(foundation::writeFileAtomically(home_ / "script.txt", script));
-    RunOptions options;
-    options.environment = {{"HOME", home_.path()},
-                           {"XDG_CONFIG_HOME", home_ / ".config"},
-                           {"XDG_DATA_HOME", home_ / "data"},
-                           {"TMPDIR", home_ / "tmp"}};
-    // The module as the bundle lays it out, beside the resources it ships.
-    std::vector<std::string> arguments = {"--no-autoload", "--load",
-                                          std::string(QUODL_BUNDLE_DIR) + "/Contents/Linux/Quodline.so", "--script",
-                                          home_ / "script.txt"};
-    arguments.insert(arguments.end(), drawings.begin(), drawings.end());
-    return runProgram(QUODL_CADHOST, arguments, "", options);
-  }
-
-  static void expectEveryLineWorked(const CadhostRun& r) {
-    ASSERT_EQ(r.exitStatus, 0) << r.output;
-    for (const char* failure : {"No window", "No view", "\" shows \"", "Usage:", "Unknown", "is covered", "refused"}) {
-      EXPECT_EQ(r.output.find(failure), std::string::npos) << failure << "\n" << r.output;
-    }
+    keepHostStylesInHome();
+    modules_ = {bundledModule()};
+    failures_ = {"is covered", "refused"};
   }
 
   static std::size_t count(const std::string& text, const std::string& what) {
@@ -86,8 +55,6 @@ class LitePanelScriptTest : public ::testing::Test {
     }
     return result;
   }
-
-  ScratchHome home_;
 };
 
 TEST_F(LitePanelScriptTest, AScriptExportsLayoutModelAndAreaSeparateAndMerged) {

@@ -9,6 +9,7 @@
 #include "cadhost_run.h"
 #include "dxf_groups.h"
 #include "foundation/files.h"
+#include "panel_script_fixture.h"
 
 namespace {
 
@@ -102,32 +103,28 @@ Grey greyPage(const std::string& pdf, const std::string& prefix) {
   return grey;
 }
 
-TEST(OtherKindsExportScript, TheFullPanelExportsTablesClipsWidthsAndDrawOrderAsTheyAreDrawn) {
-  ScratchHome home;
-  for (const char* folder : {".config/quodline/defaults", "tmp", "out"}) {
-    ASSERT_TRUE(foundation::createDirectory(home / folder, true));
+class OtherKindsExportScript : public PanelScriptTest {
+ protected:
+  void SetUp() override {
+    createFolders({".config/quodline/defaults", "tmp", "out"});
+    writeDefaults(R"({"Quodline.Language": "en"})");
+    modules_ = {QUODL_MODULE};
   }
-  ASSERT_TRUE(foundation::writeFileAtomically(home / ".config/quodline/defaults/standard.json",
-                                              R"({"Quodline.Language": "en"})"));
-  const std::string dxf = home / "kinds.dxf";
+};
+
+TEST_F(OtherKindsExportScript, TheFullPanelExportsTablesClipsWidthsAndDrawOrderAsTheyAreDrawn) {
+  const std::string dxf = home_ / "kinds.dxf";
   ASSERT_TRUE(foundation::writeFileAtomically(dxf, drawing()));
-  const std::string target = home / "out/kinds.pdf";
-  const std::string script = home / "script.txt";
-  ASSERT_TRUE(foundation::writeFileAtomically(
-      script, "QUODL\n@read batchPrintPanel table\n@choose batchPrintPanel outputMode \"#1\"\n"
-              "@choose batchPrintPanel location \"#6\"\n@file \"" +
-                  target + "\"\n@click batchPrintPanel browse\n@click batchPrintPanel export\nDELAY 0\nQUIT\n"));
-  RunOptions options;
-  options.environment = {{"HOME", home.path()},
-                         {"XDG_CONFIG_HOME", home / ".config"},
-                         {"XDG_DATA_HOME", home / "data"},
-                         {"TMPDIR", home / "tmp"}};
+  const std::string target = home_ / "out/kinds.pdf";
   const CadhostRun r =
-      runProgram(QUODL_CADHOST, {"--no-autoload", "--load", QUODL_MODULE, "--script", script, dxf}, "", options);
+      run("QUODL\n@read batchPrintPanel table\n@choose batchPrintPanel outputMode \"#1\"\n"
+          "@choose batchPrintPanel location \"#6\"\n@file \"" +
+              target + "\"\n@click batchPrintPanel browse\n@click batchPrintPanel export\nDELAY 0\nQUIT\n",
+          {dxf});
   ASSERT_EQ(r.exitStatus, 0) << r.output;
   ASSERT_TRUE(foundation::isRegularFile(target)) << r.output;
 
-  const Grey page = greyPage(target, home / "page");
+  const Grey page = greyPage(target, home_ / "page");
   // One A3 sheet, a pixel a millimetre (or one more, rounded up).
   ASSERT_NEAR(page.width, 420, 1) << r.output;
   ASSERT_NEAR(page.height, 297, 1);

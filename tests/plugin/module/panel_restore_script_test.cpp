@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cadhost_run.h"
 #include "foundation/files.h"
 #include "foundation/json.h"
+#include "panel_script_fixture.h"
 #include "test_files.h"
 
 namespace {
@@ -19,48 +19,18 @@ const std::string kModel = std::string(QUODL_SAMPLES) + "/model-a1-grid-1to100.d
 const std::string kLayouts = std::string(QUODL_SAMPLES) + "/layouts-frames.dxf";
 const std::string kOversized = std::string(QUODL_SAMPLES) + "/oversized-layout.dxf";
 
-class PanelRestoreScriptTest : public ::testing::Test {
+class PanelRestoreScriptTest : public PanelScriptTest {
  protected:
   void SetUp() override {
-    for (const char* folder : {".config/quodline/defaults", "tmp", "data"}) {
-      ASSERT_TRUE(foundation::createDirectory(home_ / folder, true));
-    }
+    createFolders({".config/quodline/defaults", "tmp", "data"});
     ASSERT_TRUE(foundation::createDirectory(renderings_, true));
     writeDefaults(R"({"Quodline.Language": "zh"})");
-  }
-
-  void writeDefaults(const std::string& json) const {
-    ASSERT_TRUE(foundation::writeFileAtomically(home_ / ".config/quodline/defaults/standard.json", json));
-  }
-
-  foundation::Json defaults() const {
-    return foundation::parseJson(foundation::readFile(home_ / ".config/quodline/defaults/standard.json").data).value;
-  }
-
-  CadhostRun run(const std::string& script, const std::vector<std::string>& drawings) const {
-    EXPECT_TRUE(foundation::writeFileAtomically(home_ / "script.txt", script));
-    RunOptions options;
-    options.environment = {{"HOME", home_.path()},
-                           {"XDG_CONFIG_HOME", home_ / ".config"},
-                           {"XDG_DATA_HOME", home_ / "data"},
-                           {"TMPDIR", home_ / "tmp"}};
-    std::vector<std::string> arguments = {"--no-autoload", "--load",   QUODL_PROBE,         "--load",
-                                          QUODL_MODULE,    "--script", home_ / "script.txt"};
-    arguments.insert(arguments.end(), drawings.begin(), drawings.end());
-    return runProgram(QUODL_CADHOST, arguments, "", options);
-  }
-
-  static void expectEveryLineWorked(const CadhostRun& r) {
-    ASSERT_EQ(r.exitStatus, 0) << r.output;
-    for (const char* failure : {"No window", "No view", "\" shows \"", "Usage:", "Unknown", "is covered", "too large",
-                                "Queued work failed"}) {
-      EXPECT_EQ(r.output.find(failure), std::string::npos) << failure << "\n" << r.output;
-    }
+    modules_ = {QUODL_PROBE, QUODL_MODULE};
+    failures_ = {"is covered", "too large", "Queued work failed"};
   }
 
   std::string png(const std::string& name) const { return renderings_ + "/" + name + ".png"; }
 
-  ScratchHome home_;
   const std::string renderings_ = std::string(QUODL_RENDERINGS_DIR) + "/panel-restore";
 };
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "cadhost_run.h"
 #include "foundation/files.h"
 #include "foundation/json.h"
+#include "panel_script_fixture.h"
 #include "small_volume.h"
 #include "test_files.h"
 
@@ -23,64 +23,28 @@ namespace fs = std::filesystem;
 
 const std::string kLayouts = std::string(QUODL_SAMPLES) + "/layouts-frames.dxf";
 
-class PanelTextsScriptTest : public ::testing::Test {
+class PanelTextsScriptTest : public PanelScriptTest {
  protected:
   void SetUp() override {
-    for (const char* folder : {".config/quodline/defaults", ".config/quodline-host", "tmp", "data", "out", "styles"}) {
-      ASSERT_TRUE(foundation::createDirectory(home_ / folder, true));
-    }
+    createFolders({".config/quodline/defaults", ".config/quodline-host", "tmp", "data", "out", "styles"});
     ASSERT_TRUE(foundation::createDirectory(renderings_, true));
     // The host's plot styles in the scratch home, where the compact panel's monochrome style gets installed.
-    ASSERT_TRUE(foundation::writeFileAtomically(home_ / ".config/quodline-host/environment.json",
-                                                R"({"PrinterStyleSheetDir": ")" + home_ / "styles" + R"("})"));
-  }
-
-  void writeDefaults(const std::string& json) const {
-    ASSERT_TRUE(foundation::writeFileAtomically(home_ / ".config/quodline/defaults/standard.json", json));
-  }
-
-  foundation::Json defaults() const {
-    return foundation::parseJson(foundation::readFile(home_ / ".config/quodline/defaults/standard.json").data).value;
+    keepHostStylesInHome();
+    modules_ = {bundledModule()};
+    failures_ = {"is covered", "is hidden", "shows no menu", "has no item", "Queued work failed"};
   }
 
   // The locale settings are the test's own: none is inherited.
   CadhostRun run(const std::string& script, const std::vector<std::string>& drawings,
-                 const std::vector<std::pair<std::string, std::string>>& locale = {{"LANG", "C.UTF-8"}}) const {
-    EXPECT_TRUE(foundation::writeFileAtomically(home_ / "script.txt", script));
-    RunOptions options;
-    options.environment = {{"HOME", home_.path()},
-                           {"XDG_CONFIG_HOME", home_ / ".config"},
-                           {"XDG_DATA_HOME", home_ / "data"},
-                           {"TMPDIR", home_ / "tmp"},
-                           {"XDG_RUNTIME_DIR", home_ / "run"},
-                           {"LANG", ""},
-                           {"LANGUAGE", ""},
-                           {"LC_ALL", ""},
-                           {"LC_MESSAGES", ""}};
-    for (const auto& [name, value] : locale) {
-      for (auto& entry : options.environment) {
-        if (entry.first == name) entry.second = value;
-      }
-    }
-    // The module as the bundle lays it out, beside the resources it ships.
-    std::vector<std::string> arguments = {"--no-autoload", "--load",
-                                          std::string(QUODL_BUNDLE_DIR) + "/Contents/Linux/Quodline.so", "--script",
-                                          home_ / "script.txt"};
-    arguments.insert(arguments.end(), drawings.begin(), drawings.end());
-    return runProgram(QUODL_CADHOST, arguments, "", options);
-  }
-
-  static void expectEveryLineWorked(const CadhostRun& r) {
-    ASSERT_EQ(r.exitStatus, 0) << r.output;
-    for (const char* failure : {"No window", "No view", "\" shows \"", "Usage:", "Unknown", "is covered", "is hidden",
-                                "shows no menu", "has no item", "Queued work failed"}) {
-      EXPECT_EQ(r.output.find(failure), std::string::npos) << failure << "\n" << r.output;
-    }
+                 const Environment& locale = {{"LANG", "C.UTF-8"}}) const {
+    Environment environment = {
+        {"XDG_RUNTIME_DIR", home_ / "run"}, {"LANG", ""}, {"LANGUAGE", ""}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}};
+    environment.insert(environment.end(), locale.begin(), locale.end());
+    return PanelScriptTest::run(script, drawings, environment);
   }
 
   std::string png(const std::string& name) const { return renderings_ + "/" + name + ".png"; }
 
-  ScratchHome home_;
   const std::string renderings_ = std::string(QUODL_RENDERINGS_DIR) + "/panel-texts";
 };
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cadhost_run.h"
 #include "foundation/files.h"
+#include "panel_script_fixture.h"
 #include "small_volume.h"
 #include "test_files.h"
 
@@ -21,48 +21,21 @@ namespace fs = std::filesystem;
 const std::string kLayouts = std::string(QUODL_SAMPLES) + "/layouts-frames.dxf";
 const std::string kChinese = std::string(QUODL_SAMPLES) + "/chinese-layouts.dxf";
 
-class WindowTextsScriptTest : public ::testing::Test {
+class WindowTextsScriptTest : public PanelScriptTest {
  protected:
   void SetUp() override {
-    for (const char* folder :
-         {".config/quodline/defaults", ".config/quodline-host", "tmp", "data", "out", "styles", "drawings"}) {
-      ASSERT_TRUE(foundation::createDirectory(home_ / folder, true));
-    }
+    createFolders({".config/quodline/defaults", ".config/quodline-host", "tmp", "data", "out", "styles", "drawings"});
     ASSERT_TRUE(foundation::createDirectory(renderings_, true));
-    ASSERT_TRUE(foundation::writeFileAtomically(home_ / ".config/quodline-host/environment.json",
-                                                R"({"PrinterStyleSheetDir": ")" + home_ / "styles" + R"("})"));
+    keepHostStylesInHome();
+    modules_ = {bundledModule()};
+    environment_ = {{"XDG_RUNTIME_DIR", home_ / "run"}, {"LANG", "C.UTF-8"}, {"LANGUAGE", ""}, {"LC_ALL", ""}};
+    failures_ = {"has no item", "There is no segment", "Queued work failed"};
   }
 
   // The interface language and `more` ("key": value, …) as the user's stored settings.
   void writeDefaults(const std::string& language, const std::string& more = "") const {
-    const std::string json = R"({"Quodline.Language": ")" + language + "\"" + (more.empty() ? "" : ", " + more) + "}";
-    ASSERT_TRUE(foundation::writeFileAtomically(home_ / ".config/quodline/defaults/standard.json", json));
-  }
-
-  CadhostRun run(const std::string& script, const std::vector<std::string>& drawings) const {
-    EXPECT_TRUE(foundation::writeFileAtomically(home_ / "script.txt", script));
-    RunOptions options;
-    options.environment = {{"HOME", home_.path()},
-                           {"XDG_CONFIG_HOME", home_ / ".config"},
-                           {"XDG_DATA_HOME", home_ / "data"},
-                           {"TMPDIR", home_ / "tmp"},
-                           {"XDG_RUNTIME_DIR", home_ / "run"},
-                           {"LANG", "C.UTF-8"},
-                           {"LANGUAGE", ""},
-                           {"LC_ALL", ""}};
-    std::vector<std::string> arguments = {"--no-autoload", "--load",
-                                          std::string(QUODL_BUNDLE_DIR) + "/Contents/Linux/Quodline.so", "--script",
-                                          home_ / "script.txt"};
-    arguments.insert(arguments.end(), drawings.begin(), drawings.end());
-    return runProgram(QUODL_CADHOST, arguments, "", options);
-  }
-
-  static void expectEveryLineWorked(const CadhostRun& r) {
-    ASSERT_EQ(r.exitStatus, 0) << r.output;
-    for (const char* failure : {"No window", "No view", "\" shows \"", "Usage:", "Unknown", "has no item",
-                                "There is no segment", "Queued work failed"}) {
-      EXPECT_EQ(r.output.find(failure), std::string::npos) << failure << "\n" << r.output;
-    }
+    PanelScriptTest::writeDefaults(R"({"Quodline.Language": ")" + language + "\"" + (more.empty() ? "" : ", " + more) +
+                                   "}");
   }
 
   static bool has(const CadhostRun& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
@@ -83,7 +56,6 @@ class WindowTextsScriptTest : public ::testing::Test {
     return renderings_ + "/" + name + ".png";
   }
 
-  ScratchHome home_;
   const std::string renderings_ = std::string(QUODL_RENDERINGS_DIR) + "/window-texts";
 };
 

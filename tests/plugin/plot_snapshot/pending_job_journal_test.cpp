@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +23,7 @@
 #include "foundation/iso8601.h"
 #include "foundation/json.h"
 #include "foundation/text.h"
+#include "pdf_objects.h"
 #include "plot/output_naming.h"
 #include "plot/pending_job_recorder.h"
 #include "plot/pending_job_snapshot.h"
@@ -70,22 +70,7 @@ std::string onePagePdf(std::size_t page) {
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1684 2384] /Contents 4 0 R >>",
       "<< /Length 0 >>\nstream\n\nendstream"};
-  std::string pdf = "%PDF-1.7\n% page " + std::to_string(page) + "\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t n = 0; n < objects.size(); ++n) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(n + 1) + " 0 obj\n" + objects[n] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (const std::size_t offset : offsets) {
-    char line[24];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  return pdfOfObjects(objects, "%PDF-1.7\n% page " + std::to_string(page) + "\n");
 }
 
 // Puts page `i`'s PDF in place as the executor does: a work file, whose commit is recorded before it takes its
