@@ -11,6 +11,7 @@
 
 #include "cadhost_run.h"
 #include "foundation/files.h"
+#include "panel_script_fixture.h"
 #include "test_files.h"
 
 namespace {
@@ -32,41 +33,19 @@ bool inOrder(const std::string& text, const std::vector<std::string>& parts, std
   return true;
 }
 
-class FullPanelLinksScriptTest : public ::testing::Test {
+class FullPanelLinksScriptTest : public PanelScriptTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(foundation::createDirectory(home_ / ".config/quodline/defaults", true));
-    ASSERT_TRUE(foundation::createDirectory(home_ / "tmp", true));
+    modules_ = {QUODL_PROBE, QUODL_MODULE};
+    failures_ = {"is covered", "not showing", "waits for an @ line", "closed unanswered"};
+    createFolders({".config/quodline/defaults", "tmp"});
     // Simplified Chinese, and frames recognised on the layer FRAME, which the status shows.
-    ASSERT_TRUE(foundation::writeFileAtomically(
-        home_ / ".config/quodline/defaults/standard.json",
-        R"({"Quodline.Language": "zh", "Quodline.RecognitionMode": 1, "Quodline.FrameLayer": "FRAME"})"));
+    writeDefaults(R"({"Quodline.Language": "zh", "Quodline.RecognitionMode": 1, "Quodline.FrameLayer": "FRAME"})");
   }
 
-  CadhostRun run(const std::string& script) const {
-    EXPECT_TRUE(foundation::writeFileAtomically(home_ / "script.txt", script));
-    RunOptions options;
-    options.environment = {{"HOME", home_.path()},
-                           {"XDG_CONFIG_HOME", home_ / ".config"},
-                           {"XDG_DATA_HOME", home_ / "data"},
-                           {"TMPDIR", home_ / "tmp"}};
-    return runProgram(QUODL_CADHOST,
-                      {"--no-autoload", "--load", QUODL_PROBE, "--load", QUODL_MODULE, "--script", home_ / "script.txt",
-                       kLayouts},
-                      "", options);
-  }
-
-  static void expectEveryLineWorked(const CadhostRun& r) {
-    ASSERT_EQ(r.exitStatus, 0) << r.output;
-    for (const char* failure : {"No window", "No view", "\" shows \"", "Usage:", "Unknown", "is covered", "not showing",
-                                "waits for an @ line", "closed unanswered"}) {
-      EXPECT_EQ(r.output.find(failure), std::string::npos) << failure << "\n" << r.output;
-    }
-  }
+  CadhostRun run(const std::string& script) const { return PanelScriptTest::run(script, {kLayouts}); }
 
   std::string uninstaller() const { return home_ / "Applications/Quodline Uninstaller.app"; }
-
-  ScratchHome home_;
 };
 
 TEST_F(FullPanelLinksScriptTest, EachLinkOpensItsWindowAndThePanelComesBack) {
