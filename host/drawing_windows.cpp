@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "cad/document.h"
-#include "cad/document_windows.h"
+#include "cad/documents/document.h"
+#include "cad/documents/document_windows.h"
 #include "foundation/text.h"
 #include "toolkit/window.h"
 

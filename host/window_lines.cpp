@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "cad/command_stack.h"
-#include "cad/doc_manager.h"
-#include "cad/interruption.h"
-#include "cad/window_commands.h"
+#include "cad/base/interruption.h"
+#include "cad/commands/command_stack.h"
+#include "cad/documents/doc_manager.h"
+#include "cad/documents/window_commands.h"
 #include "drawing_windows.h"
 #include "foundation/text.h"
 #include "toolkit/alert.h"

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <string>
 
-#include "cad/database.h"
+#include "cad/db/database.h"
 
 namespace {
 

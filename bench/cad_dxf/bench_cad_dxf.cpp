@@ -14,7 +14,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "cad/dxf_reader.h"
+#include "cad/dxf/dxf_reader.h"
 #include "large_dxf_writer.h"
 
 namespace {

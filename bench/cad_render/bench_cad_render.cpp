@@ -12,8 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "cad/dxf_reader.h"
-#include "cad/environment.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/environment.h"
+#include "cad/dxf/dxf_reader.h"
 #include "cad/plot/page_renderer.h"
 #include "cad/plot/plot_config_manager.h"
 #include "cad/plot/plot_info.h"
@@ -21,7 +22,6 @@
 #include "cad/plot/plot_settings_validator.h"
 #include "cad/plot/publish_engine.h"
 #include "cad/render/drawing_renderer.h"
-#include "cad/result_buffer.h"
 #include "foundation/text.h"
 #include "sheet_drawing.h"
 

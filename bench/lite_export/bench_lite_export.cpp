@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "engine_alone.h"
-#include "cad/doc_manager.h"
-#include "cad/dxf_reader.h"
-#include "cad/environment.h"
-#include "cad/host_reset.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/environment.h"
+#include "cad/commands/sysvars.h"
+#include "cad/documents/doc_manager.h"
+#include "cad/dxf/dxf_reader.h"
 #include "cad/plot/plot_style_table.h"
 #include "cad/plot/publish_engine.h"
 #include "cad/render/drawing_renderer.h"
-#include "cad/result_buffer.h"
-#include "cad/sysvars.h"
+#include "cad/runtime/host_reset.h"
+#include "engine_alone.h"
 #include "foundation/main_queue.h"
 #include "foundation/text.h"
 #include "foundation/user_defaults.h"

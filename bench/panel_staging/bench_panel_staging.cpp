@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "cad/doc_manager.h"
-#include "cad/dxf_reader.h"
-#include "cad/host_reset.h"
+#include "cad/documents/doc_manager.h"
+#include "cad/dxf/dxf_reader.h"
+#include "cad/runtime/host_reset.h"
 #include "foundation/main_queue.h"
 #include "foundation/text.h"
 #include "panels/batch_print_panel_controller.h"

@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include "bench_drawing.h"
-#include "cad/doc_manager.h"
-#include "cad/host_reset.h"
+#include "cad/documents/doc_manager.h"
+#include "cad/runtime/host_reset.h"
 #include "core/host_bridge.h"
 #include "foundation/main_queue.h"
 #include "foundation/user_defaults.h"

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "cad/database.h"
-#include "cad/host_reset.h"
+#include "cad/db/database.h"
 #include "cad/plot/page_renderer.h"
 #include "cad/plot/plot_config_manager.h"
 #include "cad/plot/plot_info.h"
 #include "cad/plot/plot_info_validator.h"
 #include "cad/plot/plot_settings_validator.h"
 #include "cad/plot/publish_engine.h"
+#include "cad/runtime/host_reset.h"
 #include "foundation/text.h"
 #include "line_work_renderer.h"
 #include "pdf/normalization.h"

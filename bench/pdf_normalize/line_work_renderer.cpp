@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <random>
 
+#include "cad/db/plot_settings.h"
 #include "cad/plot/cairo_pdf_page.h"
-#include "cad/plot/plot_settings.h"
 
 bool LineWorkRenderer::renderPage(const cad::Database&, cad::ObjectId, const cad::PlotSettings& validated,
                                   const cad::PageTarget& target, std::string& error) {

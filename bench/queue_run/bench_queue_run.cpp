@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "app/command_table.h"
-#include "cad/doc_manager.h"
-#include "cad/host_reset.h"
+#include "cad/documents/doc_manager.h"
 #include "cad/plot/publish_engine.h"
 #include "cad/render/drawing_renderer.h"
+#include "cad/runtime/host_reset.h"
 #include "core/work_active.h"
 #include "engine_alone.h"
 #include "foundation/main_queue.h"

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "cad/database.h"
+#include "cad/db/database.h"
 
 // How many entities of the record had extents; 0 when the record cannot be opened.
 std::size_t barePassOver(cad::ObjectId blockTableRecordId);

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "cad/database.h"
+#include "cad/db/database.h"
 
 class BenchDrawingBuilder {
  public:

@@ -13,7 +13,7 @@
 
 #include "bare_pass.h"
 #include "bench_drawing.h"
-#include "cad/database.h"
+#include "cad/db/database.h"
 #include "ratio_report.h"
 #include "recognition/model_scan.h"
 

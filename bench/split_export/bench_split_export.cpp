@@ -28,12 +28,12 @@
 #include <string>
 #include <vector>
 
-#include "cad/doc_manager.h"
-#include "cad/dxf_reader.h"
-#include "cad/host_reset.h"
+#include "cad/documents/doc_manager.h"
+#include "cad/dxf/dxf_reader.h"
 #include "cad/plot/plot_progress.h"
 #include "cad/plot/publish_engine.h"
 #include "cad/render/drawing_renderer.h"
+#include "cad/runtime/host_reset.h"
 #include "engine_alone.h"
 #include "foundation/main_queue.h"
 #include "foundation/text.h"

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "app/command_handlers.h"
-#include "cad/command_stack.h"
+#include "cad/commands/command_stack.h"
 #include "core/panel_lifecycle.h"
 #include "queue/file_queue_commands.h"
 #include "services/custom_command.h"

@@ -3,9 +3,9 @@
 
 #include "app/command_table.h"
 #include "app/work_flags.h"
-#include "cad/app_loader.h"
-#include "cad/command_line.h"
-#include "cad/dynamic_linker.h"
+#include "cad/base/command_line.h"
+#include "cad/runtime/app_loader.h"
+#include "cad/runtime/dynamic_linker.h"
 #include "core/panel_lifecycle.h"
 #include "core/version.h"
 #include "core/work_active.h"

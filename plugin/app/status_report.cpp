@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cad/command_line.h"
+#include "cad/base/command_line.h"
 #include "core/call_trace.h"
 #include "core/panel_lifecycle.h"
 #include "core/version.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "cad/command_line.h"
-#include "cad/doc_manager.h"
+#include "cad/base/command_line.h"
+#include "cad/documents/doc_manager.h"
 #include "toolkit/beep.h"
 
 namespace {

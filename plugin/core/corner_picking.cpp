@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "cad/command_line.h"
-#include "cad/editor_input.h"
-#include "cad/sysvars.h"
+#include "cad/base/command_line.h"
+#include "cad/commands/editor_input.h"
+#include "cad/commands/sysvars.h"
 #include "core/frame_picking.h"
 #include "core/host_bridge.h"
 #include "core/panel_handoffs.h"

@@ -7,10 +7,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "cad/command_line.h"
-#include "cad/editor_input.h"
-#include "cad/entities.h"
-#include "cad/sysvars.h"
+#include "cad/base/command_line.h"
+#include "cad/commands/editor_input.h"
+#include "cad/commands/sysvars.h"
+#include "cad/db/entities.h"
 #include "core/host_bridge.h"
 #include "core/panel_lifecycle.h"
 #include "core/pick_outcome.h"

@@ -2,8 +2,8 @@
 // there is one. None of these prints anything.
 #include "core/host_bridge.h"
 
-#include "cad/database.h"
-#include "cad/doc_manager.h"
+#include "cad/db/database.h"
+#include "cad/documents/doc_manager.h"
 #include "foundation/format.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The working drawing's current layout and space, read and switched through the host's system variables.
 #include "core/host_bridge.h"
 
-#include "cad/database.h"
-#include "cad/layout_manager.h"
-#include "cad/result_buffer.h"
-#include "cad/sysvars.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/layout_manager.h"
+#include "cad/commands/sysvars.h"
+#include "cad/db/database.h"
 #include "core/own_layout_switch.h"
 
 namespace {

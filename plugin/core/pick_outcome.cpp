@@ -1,6 +1,6 @@
 #include "core/pick_outcome.h"
 
-#include "cad/command_line.h"
+#include "cad/base/command_line.h"
 #include "core/host_bridge.h"
 #include "core/interface_text.h"
 #include "core/panel_lifecycle.h"

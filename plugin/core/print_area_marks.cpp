@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "cad/command_line.h"
-#include "cad/sysvars.h"
+#include "cad/base/command_line.h"
+#include "cad/commands/sysvars.h"
 #include "core/host_bridge.h"
 #include "core/interface_text.h"
 #include "core/panel_handoffs.h"

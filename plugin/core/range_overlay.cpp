@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
-#include "cad/entities.h"
-#include "cad/registry.h"
-#include "cad/result_buffer.h"
-#include "cad/sysvars.h"
-#include "cad/transient.h"
+#include "cad/base/registry.h"
+#include "cad/base/result_buffer.h"
+#include "cad/base/transient.h"
+#include "cad/commands/sysvars.h"
+#include "cad/db/entities.h"
 
 QDLRangeOverlay gBatchRangeOverlay;
 

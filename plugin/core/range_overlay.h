@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "cad/doc_manager.h"
-#include "cad/editor.h"
+#include "cad/commands/editor.h"
+#include "cad/documents/doc_manager.h"
 #include "core/focus_target.h"
 
 namespace cad {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/object_id.h"
+#include "cad/db/object_id.h"
 #include "core/picked_range.h"
 
 namespace cad {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cad/command_line.h"
-#include "cad/sysvars.h"
-#include "cad/temporary_vectors.h"
+#include "cad/base/command_line.h"
+#include "cad/commands/sysvars.h"
+#include "cad/documents/temporary_vectors.h"
 #include "core/host_bridge.h"
 #include "core/panel_lifecycle.h"
 #include "core/view_points.h"

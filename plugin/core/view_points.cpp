@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cad/command_call.h"
-#include "cad/result_buffer.h"
-#include "cad/ucs.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/command_call.h"
+#include "cad/commands/ucs.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "cad/geometry.h"
+#include "cad/db/geometry.h"
 
 // A point picked at a host prompt (current UCS) in world coordinates; nullopt when the host cannot convert it
 // or the result is not finite.

@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <utility>
 
-#include "cad/registry.h"
+#include "cad/base/registry.h"
 #include "core/own_layout_switch.h"
 #include "foundation/main_queue.h"
 

@@ -7,8 +7,8 @@
 
 #include <functional>
 
-#include "cad/doc_manager.h"
-#include "cad/editor.h"
+#include "cad/commands/editor.h"
+#include "cad/documents/doc_manager.h"
 
 class HostChangeFollower final : public cad::DocManagerReactor, public cad::EditorReactor {
  public:

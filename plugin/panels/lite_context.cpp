@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "cad/database.h"
+#include "cad/db/database.h"
 #include "core/call_trace.h"
 #include "core/host_bridge.h"
 #include "foundation/format.h"

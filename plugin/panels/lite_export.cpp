@@ -7,8 +7,8 @@
 #include <optional>
 #include <system_error>
 
-#include "cad/command_line.h"
-#include "cad/plot_state.h"
+#include "cad/base/command_line.h"
+#include "cad/plot/plot_state.h"
 #include "core/call_trace.h"
 #include "core/host_bridge.h"
 #include "core/work_active.h"
@@ -28,6 +28,7 @@
 #include "plot/last_result.h"
 #include "plot/merged_job_checks.h"
 #include "plot/output_placement.h"
+#include "plot/page_preparation.h"
 #include "plot/plot_run.h"
 #include "plot/plot_style_queries.h"
 #include "plot/plot_style_selection.h"
@@ -43,7 +44,6 @@
 #include "toolkit/pop_up_button.h"
 #include "toolkit/workspace.h"
 #include "ui/localisation.h"
-#include "plot/page_preparation.h"
 
 namespace {
 

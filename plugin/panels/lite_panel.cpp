@@ -3,10 +3,10 @@
 #include <cwchar>
 #include <optional>
 
-#include "cad/database.h"
-#include "cad/doc_manager.h"
-#include "cad/editor.h"
-#include "cad/registry.h"
+#include "cad/base/registry.h"
+#include "cad/commands/editor.h"
+#include "cad/db/database.h"
+#include "cad/documents/doc_manager.h"
 #include "core/call_trace.h"
 #include "core/host_bridge.h"
 #include "core/print_area_marks.h"
@@ -20,8 +20,8 @@
 #include "panels/host_change_follower.h"
 #include "panels/lite_context.h"
 #include "panels/lite_pages.h"
-#include "panels/lite_work.h"
 #include "panels/lite_panel_window.h"
+#include "panels/lite_work.h"
 #include "panels/return_controller.h"
 #include "plot/plot_style_queries.h"
 #include "toolkit/application.h"

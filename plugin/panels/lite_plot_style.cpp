@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <vector>
 
-#include "cad/environment.h"
-#include "cad/database.h"
-#include "cad/plot/plot_settings.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/environment.h"
+#include "cad/db/database.h"
+#include "cad/db/plot_settings.h"
 #include "cad/plot/plot_settings_validator.h"
-#include "cad/result_buffer.h"
 #include "foundation/files.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"

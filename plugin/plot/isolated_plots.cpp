@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "cad/command_line.h"
+#include "cad/base/command_line.h"
 #include "cad/plot/publish_engine.h"
 #include "core/host_bridge.h"
 #include "core/interface_text.h"
@@ -17,10 +17,10 @@
 #include "pdf/work_file_names.h"
 #include "plot/last_result.h"
 #include "plot/output_commit.h"
+#include "plot/page_preparation.h"
 #include "plot/plot_run.h"
 #include "plot/progress_controller.h"
 #include "plot/queue_link.h"
-#include "plot/page_preparation.h"
 
 namespace {
 

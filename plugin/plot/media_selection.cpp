@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cad/command_line.h"
-#include "cad/plot/plot_settings.h"
+#include "cad/base/command_line.h"
+#include "cad/db/plot_settings.h"
 #include "cad/plot/plot_settings_validator.h"
 
 namespace {

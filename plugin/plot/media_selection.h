@@ -3,7 +3,7 @@
 // media with margins or of the wrong size, so candidates are tried by name first and each is checked by size.
 // Every decision is traced on the host's command line.
 
-#include "cad/error_status.h"
+#include "cad/db/error_status.h"
 #include "recognition/records.h"
 
 namespace cad {

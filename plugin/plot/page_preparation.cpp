@@ -6,9 +6,9 @@
 #include <memory>
 #include <unordered_map>
 
-#include "cad/command_line.h"
-#include "cad/database.h"
-#include "cad/layout_manager.h"
+#include "cad/base/command_line.h"
+#include "cad/commands/layout_manager.h"
+#include "cad/db/database.h"
 #include "cad/plot/plot_config_manager.h"
 #include "cad/plot/plot_info_validator.h"
 #include "cad/plot/plot_settings_validator.h"

@@ -1,6 +1,6 @@
 #include "plot/pdf_window_capture.h"
 
-#include "cad/command_line.h"
+#include "cad/base/command_line.h"
 #include "plot/last_result.h"
 #include "plot/media_selection.h"
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "cad/command_line.h"
+#include "cad/base/command_line.h"
 #include "core/call_trace.h"
 #include "core/host_bridge.h"
 #include "foundation/files.h"

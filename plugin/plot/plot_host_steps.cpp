@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "cad/database.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/ucs.h"
+#include "cad/db/database.h"
+#include "cad/db/tables.h"
 #include "cad/plot/plot_info.h"
-#include "cad/result_buffer.h"
-#include "cad/tables.h"
-#include "cad/ucs.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <exception>
 #include <memory>
 
-#include "cad/layout_manager.h"
+#include "cad/commands/layout_manager.h"
 #include "cad/plot/plot_progress.h"
 #include "cad/plot/publish_engine.h"
 #include "core/host_bridge.h"

@@ -5,10 +5,10 @@
 #include <span>
 #include <string_view>
 
-#include "cad/database.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/sysvars.h"
+#include "cad/db/database.h"
 #include "cad/plot/plot_settings_validator.h"
-#include "cad/result_buffer.h"
-#include "cad/sysvars.h"
 #include "core/host_bridge.h"
 #include "foundation/text.h"
 #include "foundation/transforms.h"

@@ -1,8 +1,8 @@
 #include "plot/plot_style_selection.h"
 
-#include "cad/command_line.h"
+#include "cad/base/command_line.h"
+#include "cad/db/plot_settings.h"
 #include "cad/plot/plot_info.h"
-#include "cad/plot/plot_settings.h"
 #include "cad/plot/plot_settings_validator.h"
 #include "plot/last_result.h"
 #include "plot/plot_style_queries.h"

@@ -4,11 +4,11 @@
 #include <array>
 #include <memory>
 
-#include "cad/database.h"
+#include "cad/db/database.h"
+#include "cad/db/tables.h"
 #include "cad/plot/plot_config_manager.h"
 #include "cad/plot/plot_style_folders.h"
 #include "cad/plot/plot_style_table.h"
-#include "cad/tables.h"
 #include "core/host_bridge.h"
 #include "foundation/files.h"
 #include "foundation/transforms.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "cad/db/plot_settings.h"
 #include "cad/plot/plot_info.h"
-#include "cad/plot/plot_settings.h"
 #include "pdf/page_geometry.h"
 
 struct VexBatchPrintPreparedPage {

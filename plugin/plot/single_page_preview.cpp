@@ -1,8 +1,8 @@
 // The single-page preview of DUZOZAREDPREVIEW.
 #include <string>
 
-#include "cad/command_line.h"
-#include "cad/plot_state.h"
+#include "cad/base/command_line.h"
+#include "cad/plot/plot_state.h"
 #include "core/call_trace.h"
 #include "core/host_bridge.h"
 #include "core/interface_text.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cad/command_line.h"
-#include "cad/plot_state.h"
+#include "cad/base/command_line.h"
+#include "cad/plot/plot_state.h"
 #include "core/call_trace.h"
 #include "core/host_bridge.h"
 #include "core/interface_text.h"
@@ -21,6 +21,7 @@
 #include "plot/output_commit.h"
 #include "plot/output_naming.h"
 #include "plot/output_placement.h"
+#include "plot/page_preparation.h"
 #include "plot/panel_link.h"
 #include "plot/pending_job_claim.h"
 #include "plot/pending_job_recorder.h"
@@ -31,7 +32,6 @@
 #include "plot/staged_jobs.h"
 #include "toolkit/alert.h"
 #include "toolkit/workspace.h"
-#include "plot/page_preparation.h"
 
 namespace {
 

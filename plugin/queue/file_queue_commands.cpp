@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "cad/doc_manager.h"
-#include "cad/plot_state.h"
+#include "cad/documents/doc_manager.h"
+#include "cad/plot/plot_state.h"
 #include "core/call_trace.h"
 #include "core/host_bridge.h"
 #include "foundation/files.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "cad/doc_manager.h"
+#include "cad/documents/doc_manager.h"
 #include "core/host_bridge.h"
 #include "foundation/files.h"
 #include "foundation/format.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cad/doc_manager.h"
+#include "cad/documents/doc_manager.h"
 #include "core/host_bridge.h"
 #include "graphics/font.h"
 #include "graphics/text_measurer.h"

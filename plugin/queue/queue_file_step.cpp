@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cad/doc_manager.h"
-#include "cad/plot_state.h"
+#include "cad/documents/doc_manager.h"
+#include "cad/plot/plot_state.h"
 #include "core/call_trace.h"
 #include "core/host_bridge.h"
 #include "core/interface_text.h"
@@ -23,6 +23,7 @@
 #include "plot/isolated_plots.h"
 #include "plot/last_result.h"
 #include "plot/output_commit.h"
+#include "plot/page_preparation.h"
 #include "plot/plot_run.h"
 #include "plot/plot_style_queries.h"
 #include "plot/progress_controller.h"
@@ -38,7 +39,6 @@
 #include "recognition/recognition_state.h"
 #include "recognition/scan_scope.h"
 #include "ui/localisation.h"
-#include "plot/page_preparation.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "recognition/block_definition_cache.h"
 
-#include "cad/database.h"
+#include "cad/db/database.h"
 #include "recognition/frame_geometry.h"
 #include "recognition/predicates.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "cad/object_id.h"
+#include "cad/db/object_id.h"
 
 namespace cad {
 class BlockReference;

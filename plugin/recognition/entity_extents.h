@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "cad/object.h"
+#include "cad/db/object.h"
 
 // True when the host gives the entity's extents and they form a finite, non-empty box. `extents` holds what
 // the host gave either way. Inline: every scan asks it of every entity.

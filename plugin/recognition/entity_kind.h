@@ -2,7 +2,7 @@
 // The kind of an entity as the scans need it. A scan of a large drawing asks this for every entity: the
 // host's kind tag answers it in one switch, inline, so no answer needs keeping.
 
-#include "cad/object.h"
+#include "cad/db/object.h"
 
 enum class VexBatchEntityKind {
   Other,

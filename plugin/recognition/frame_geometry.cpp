@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "cad/database.h"
+#include "cad/db/database.h"
 #include "recognition/box.h"
 #include "recognition/entity_extents.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "cad/database.h"
+#include "cad/db/database.h"
 #include "recognition/layout/candidate_trace.h"
 #include "recognition/layout/layout_entity_walk.h"
 #include "recognition/layout/layout_ordering.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "cad/database.h"
+#include "cad/db/database.h"
 #include "recognition/block_definition_cache.h"
 #include "recognition/box_index.h"
 #include "recognition/entity_extents.h"

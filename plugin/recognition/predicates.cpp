@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "cad/database.h"
+#include "cad/db/database.h"
 #include "recognition/recognition_state.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cad/object_id.h"
+#include "cad/db/object_id.h"
 
 namespace cad {
 class Entity;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "cad/object_id.h"
+#include "cad/db/object_id.h"
 
 // The paper choice of a panel or a queue run; the values equal the items of the paper pop-ups.
 enum VexBatchPrintPaperMode : std::int32_t {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/object_id.h"
+#include "cad/db/object_id.h"
 #include "recognition/records.h"
 #include "recognition/selection_range.h"
 

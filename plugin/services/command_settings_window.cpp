@@ -1,6 +1,6 @@
 #include "services/command_settings_window.h"
 
-#include "cad/command_line.h"
+#include "cad/base/command_line.h"
 #include "core/panel_lifecycle.h"
 #include "services/custom_command.h"
 #include "toolkit/alert.h"

@@ -1,7 +1,7 @@
 #include "services/host_year.h"
 
-#include "cad/result_buffer.h"
-#include "cad/sysvars.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/sysvars.h"
 
 std::int64_t hostYearFromVersion(std::wstring_view acadver) {
   if (acadver.starts_with(L"26.")) return 2027;

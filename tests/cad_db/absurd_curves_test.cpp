@@ -9,7 +9,7 @@
 #include <numbers>
 #include <string>
 
-#include "cad/curve_entities.h"
+#include "cad/db/curve_entities.h"
 
 using namespace cad;
 

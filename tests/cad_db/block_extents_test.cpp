@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "cad/block_extents.h"
+#include "cad/extents/block_extents.h"
 #include "test_support.h"
 
 using namespace cad;

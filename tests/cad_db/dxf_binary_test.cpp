@@ -9,7 +9,7 @@
 #include <sstream>
 #include <typeinfo>
 
-#include "cad/linetype_table.h"
+#include "cad/db/linetype_table.h"
 #include "test_support.h"
 
 using namespace cad;

@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "cad/curve_entities.h"
+#include "cad/db/curve_entities.h"
 #include "test_support.h"
 
 using namespace cad;

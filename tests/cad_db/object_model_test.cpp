@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cad/database.h"
+#include "cad/db/database.h"
 #include "test_support.h"
 
 using namespace cad;

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "cad/annotation_entities.h"
-#include "cad/curve_entities.h"
-#include "cad/linetype_table.h"
-#include "cad/plan_entities.h"
-#include "cad/solid_entities.h"
+#include "cad/db/annotation_entities.h"
+#include "cad/db/curve_entities.h"
+#include "cad/db/linetype_table.h"
+#include "cad/db/plan_entities.h"
+#include "cad/db/solid_entities.h"
 #include "test_support.h"
 
 using namespace cad;

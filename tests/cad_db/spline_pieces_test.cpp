@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "cad/curve_entities.h"
+#include "cad/db/curve_entities.h"
 
 using namespace cad;
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cad/database.h"
-#include "cad/dxf_reader.h"
+#include "cad/db/database.h"
+#include "cad/dxf/dxf_reader.h"
 #include "foundation/text.h"
 
 namespace cadtest {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <random>
 
-#include "cad/model_views.h"
+#include "cad/extents/model_views.h"
 #include "test_support.h"
 
 using namespace cad;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "cad/dxf_reader.h"
+#include "cad/dxf/dxf_reader.h"
 
 inline bool exerciseDxf(const std::uint8_t* data, std::size_t size) {
   using namespace cad;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cad/dxf_reader.h"
+#include "cad/dxf/dxf_reader.h"
 #include "recognition/job_pages.h"
 #include "recognition/layout_scan.h"
 #include "recognition/model_scan.h"

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "cad/app_loader.h"
-#include "cad/command_line.h"
-#include "cad/command_loop.h"
-#include "cad/command_stack.h"
-#include "cad/doc_manager.h"
-#include "cad/dynamic_linker.h"
-#include "cad/editor.h"
-#include "cad/transient.h"
+#include "cad/base/command_line.h"
+#include "cad/base/transient.h"
+#include "cad/commands/command_loop.h"
+#include "cad/commands/command_stack.h"
+#include "cad/commands/editor.h"
+#include "cad/documents/doc_manager.h"
+#include "cad/runtime/app_loader.h"
+#include "cad/runtime/dynamic_linker.h"
 #include "host_fixture.h"
 
 namespace {

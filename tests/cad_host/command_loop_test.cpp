@@ -2,13 +2,13 @@
 
 #include <stdexcept>
 
-#include "cad/command_line.h"
-#include "cad/command_loop.h"
-#include "cad/command_names.h"
-#include "cad/command_stack.h"
-#include "cad/doc_manager.h"
-#include "cad/editor.h"
-#include "cad/typed_input.h"
+#include "cad/base/command_line.h"
+#include "cad/commands/command_loop.h"
+#include "cad/commands/command_names.h"
+#include "cad/commands/command_stack.h"
+#include "cad/commands/editor.h"
+#include "cad/documents/doc_manager.h"
+#include "cad/documents/typed_input.h"
 #include "host_fixture.h"
 
 namespace {

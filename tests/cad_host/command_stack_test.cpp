@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "cad/command_stack.h"
-#include "cad/dynamic_linker.h"
-#include "cad/editor.h"
-#include "cad/registry.h"
+#include "cad/base/registry.h"
+#include "cad/commands/command_stack.h"
+#include "cad/commands/editor.h"
+#include "cad/runtime/dynamic_linker.h"
 #include "host_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "cad/command_loop.h"
-#include "cad/command_stack.h"
-#include "cad/doc_manager.h"
+#include "cad/commands/command_loop.h"
+#include "cad/commands/command_stack.h"
+#include "cad/documents/doc_manager.h"
 #include "host_fixture.h"
 
 namespace {

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <cwctype>
 
-#include "cad/command_call.h"
-#include "cad/command_line.h"
-#include "cad/command_loop.h"
-#include "cad/command_stack.h"
-#include "cad/editor.h"
-#include "cad/editor_input.h"
-#include "cad/sysvars.h"
-#include "cad/temporary_vectors.h"
-#include "cad/ucs.h"
+#include "cad/base/command_line.h"
+#include "cad/commands/command_call.h"
+#include "cad/commands/command_loop.h"
+#include "cad/commands/command_stack.h"
+#include "cad/commands/editor.h"
+#include "cad/commands/editor_input.h"
+#include "cad/commands/sysvars.h"
+#include "cad/commands/ucs.h"
+#include "cad/documents/temporary_vectors.h"
 #include "host_fixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "cad/host_reset.h"
-#include "cad/environment.h"
+#include "cad/commands/environment.h"
+#include "cad/runtime/host_reset.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/main_queue.h"

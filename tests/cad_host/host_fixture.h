@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cad/database.h"
-#include "cad/doc_manager.h"
-#include "cad/editor.h"
+#include "cad/commands/editor.h"
+#include "cad/db/database.h"
+#include "cad/documents/doc_manager.h"
 
 namespace cadtest {
 

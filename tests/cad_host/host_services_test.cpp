@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "cad/command_line.h"
-#include "cad/command_names.h"
-#include "cad/command_stack.h"
-#include "cad/environment.h"
-#include "cad/find_file.h"
-#include "cad/host_paths.h"
-#include "cad/lisp_symbols.h"
-#include "cad/result_buffer.h"
+#include "cad/base/command_line.h"
+#include "cad/base/host_paths.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/command_names.h"
+#include "cad/commands/command_stack.h"
+#include "cad/commands/environment.h"
+#include "cad/commands/lisp_symbols.h"
+#include "cad/documents/find_file.h"
 #include "foundation/files.h"
 #include "foundation/iso8601.h"
 #include "foundation/text.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "cad/command_line.h"
-#include "cad/command_loop.h"
-#include "cad/editor.h"
-#include "cad/layout_manager.h"
-#include "cad/result_buffer.h"
-#include "cad/sysvars.h"
+#include "cad/base/command_line.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/command_loop.h"
+#include "cad/commands/editor.h"
+#include "cad/commands/layout_manager.h"
+#include "cad/commands/sysvars.h"
 #include "host_fixture.h"
 
 namespace {

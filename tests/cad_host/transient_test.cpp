@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "cad/command_line.h"
-#include "cad/entities.h"
-#include "cad/transient.h"
+#include "cad/base/command_line.h"
+#include "cad/base/transient.h"
+#include "cad/db/entities.h"
 #include "host_fixture.h"
 
 namespace {

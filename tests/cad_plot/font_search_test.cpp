@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "cad/find_file.h"
-#include "cad/host_paths.h"
+#include "cad/base/host_paths.h"
+#include "cad/documents/find_file.h"
 #include "cad/plot/font_search.h"
 #include "foundation/files.h"
 #include "foundation/text.h"

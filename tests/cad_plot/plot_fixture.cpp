@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "cad/environment.h"
-#include "cad/host_reset.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/environment.h"
 #include "cad/plot/plot_config_manager.h"
 #include "cad/plot/plot_settings_validator.h"
 #include "cad/plot/plot_style_table.h"
-#include "cad/result_buffer.h"
+#include "cad/runtime/host_reset.h"
 #include "cadhost_run.h"
 #include "foundation/files.h"
 #include "foundation/main_queue.h"

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cad/database.h"
-#include "cad/plot/plot_settings.h"
+#include "cad/db/database.h"
+#include "cad/db/plot_settings.h"
 #include "cadhost_run.h"
 #include "temp_folder.h"
 

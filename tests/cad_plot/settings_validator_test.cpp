@@ -7,11 +7,11 @@
 #include <tuple>
 #include <vector>
 
-#include "cad/environment.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/environment.h"
 #include "cad/plot/plot_config_manager.h"
 #include "cad/plot/plot_settings_validator.h"
 #include "cad/plot/plot_style_table.h"
-#include "cad/result_buffer.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "plot_fixture.h"

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <thread>
 
-#include "cad/dxf_reader.h"
+#include "cad/dxf/dxf_reader.h"
 #include "cadhost_run.h"
 #include "render_fixture.h"
 

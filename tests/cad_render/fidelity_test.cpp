@@ -4,10 +4,10 @@
 // settings say.
 #include <cmath>
 
-#include "cad/command_line.h"
+#include "cad/base/command_line.h"
 #include "cad/plot/plot_settings_validator.h"
-#include "foundation/text.h"
 #include "cadhost_run.h"
+#include "foundation/text.h"
 #include "render_fixture.h"
 
 namespace {

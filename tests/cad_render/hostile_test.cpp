@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cad/dxf_reader.h"
+#include "cad/dxf/dxf_reader.h"
 #include "cadhost_run.h"
 #include "damaged_drawings.h"
 #include "render_fixture.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cad/dxf_reader.h"
+#include "cad/dxf/dxf_reader.h"
 #include "cadhost_run.h"
 #include "foundation/files.h"
 #include "render_fixture.h"

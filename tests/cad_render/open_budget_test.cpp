@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "cad/dxf_reader.h"
+#include "cad/dxf/dxf_reader.h"
 #include "cadhost_run.h"
 #include "interactive_program.h"
 #include "temp_folder.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cad/command_line.h"
-#include "cad/dxf_reader.h"
+#include "cad/base/command_line.h"
+#include "cad/dxf/dxf_reader.h"
 #include "cadhost_run.h"
 #include "foundation/files.h"
 #include "foundation/text.h"

@@ -1,6 +1,6 @@
 // Drawings as other programs write them plot as the drawing means: a binary DXF puts the same ink where its
 // ASCII twin does, and a copy whose structure slipped plots as the drawing written.
-#include "cad/dxf_reader.h"
+#include "cad/dxf/dxf_reader.h"
 #include "cad/plot/plot_settings_validator.h"
 #include "foundation/text.h"
 #include "render_fixture.h"

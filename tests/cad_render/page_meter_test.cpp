@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/interruption.h"
+#include "cad/base/interruption.h"
 #include "cad/render/work_meter.h"
 #include "cadhost_run.h"
 #include "foundation/files.h"

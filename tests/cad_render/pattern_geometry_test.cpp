@@ -10,12 +10,12 @@
 #include <tuple>
 #include <vector>
 
-#include "cad/curve_entities.h"
-#include "cad/database.h"
-#include "cad/drawn_work.h"
-#include "cad/dxf_reader.h"
-#include "cad/entities.h"
-#include "cad/extents_outline.h"
+#include "cad/db/curve_entities.h"
+#include "cad/db/database.h"
+#include "cad/db/entities.h"
+#include "cad/dxf/dxf_reader.h"
+#include "cad/extents/drawn_work.h"
+#include "cad/extents/extents_outline.h"
 #include "cad/render/curve_paths.h"
 #include "cad/render/hatch_fill.h"
 #include "cad/render/linetypes.h"

@@ -5,16 +5,16 @@
 #include <filesystem>
 #include <sstream>
 
-#include "cad/dxf_reader.h"
-#include "cad/environment.h"
-#include "cad/host_reset.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/environment.h"
+#include "cad/dxf/dxf_reader.h"
 #include "cad/plot/plot_config_manager.h"
 #include "cad/plot/plot_info.h"
 #include "cad/plot/plot_info_validator.h"
 #include "cad/plot/plot_settings_validator.h"
 #include "cad/plot/publish_engine.h"
 #include "cad/render/drawing_renderer.h"
-#include "cad/result_buffer.h"
+#include "cad/runtime/host_reset.h"
 #include "cadhost_run.h"
 #include "foundation/files.h"
 #include "foundation/main_queue.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cad/database.h"
-#include "cad/plot/plot_settings.h"
+#include "cad/db/database.h"
+#include "cad/db/plot_settings.h"
 #include "temp_folder.h"
 
 namespace rendertest {

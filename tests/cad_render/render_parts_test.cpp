@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "cad/curve_entities.h"
-#include "cad/database.h"
-#include "cad/entities.h"
-#include "cad/linetype_table.h"
+#include "cad/db/curve_entities.h"
+#include "cad/db/database.h"
+#include "cad/db/entities.h"
+#include "cad/db/linetype_table.h"
+#include "cad/db/plot_settings.h"
 #include "cad/plot/page_renderer.h"
-#include "cad/plot/plot_settings.h"
 #include "cad/render/colors.h"
 #include "cad/render/curve_paths.h"
 #include "cad/render/entity_drawing.h"

@@ -5,13 +5,13 @@
 #include <numbers>
 #include <string>
 
-#include "cad/command_line.h"
-#include "cad/dxf_reader.h"
-#include "cad/entities.h"
+#include "cad/base/command_line.h"
+#include "cad/db/entities.h"
+#include "cad/dxf/dxf_reader.h"
 #include "cad/plot/plot_settings_validator.h"
+#include "cad/render/text_drawing.h"
 #include "foundation/text.h"
 #include "graphics/recording_context.h"
-#include "cad/render/text_drawing.h"
 #include "render_fixture.h"
 
 namespace {

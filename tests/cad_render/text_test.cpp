@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "cad/entities.h"
+#include "cad/db/entities.h"
 #include "cad/render/text_drawing.h"
 #include "cad/render/work_meter.h"
 #include "foundation/text.h"

@@ -2,18 +2,18 @@
 // system variable, queues commands, asks for a point, writes an environment value and a user default,
 // refuses to unload while held, and can leave commands, reactors and transient graphics behind.
 
-#include "cad/command_line.h"
-#include "cad/command_stack.h"
-#include "cad/doc_manager.h"
-#include "cad/dynamic_linker.h"
-#include "cad/editor.h"
-#include "cad/editor_input.h"
-#include "cad/entities.h"
-#include "cad/environment.h"
-#include "cad/registry.h"
-#include "cad/result_buffer.h"
-#include "cad/sysvars.h"
-#include "cad/transient.h"
+#include "cad/base/command_line.h"
+#include "cad/base/registry.h"
+#include "cad/base/result_buffer.h"
+#include "cad/base/transient.h"
+#include "cad/commands/command_stack.h"
+#include "cad/commands/editor.h"
+#include "cad/commands/editor_input.h"
+#include "cad/commands/environment.h"
+#include "cad/commands/sysvars.h"
+#include "cad/db/entities.h"
+#include "cad/documents/doc_manager.h"
+#include "cad/runtime/dynamic_linker.h"
 #include "foundation/user_defaults.h"
 
 namespace {

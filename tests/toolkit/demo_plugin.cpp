@@ -2,10 +2,10 @@
 // is printed on the command line. TOOLKITDEMOBUSY works in five steps, as a plot does, writing each step into
 // the window's name field and pumping events between steps.
 
-#include "cad/command_line.h"
-#include "cad/command_stack.h"
-#include "cad/dynamic_linker.h"
-#include "cad/registry.h"
+#include "cad/base/command_line.h"
+#include "cad/base/registry.h"
+#include "cad/commands/command_stack.h"
+#include "cad/runtime/dynamic_linker.h"
 #include "demo_window.h"
 #include "foundation/text.h"
 #include "toolkit/application.h"

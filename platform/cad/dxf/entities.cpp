@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "cad/annotation_entities.h"
-#include "cad/curve_entities.h"
-#include "cad/plan_entities.h"
+#include "cad/db/annotation_entities.h"
+#include "cad/db/curve_entities.h"
+#include "cad/db/plan_entities.h"
 #include "loader.h"
 
 namespace cad::dxf {

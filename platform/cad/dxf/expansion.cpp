@@ -10,11 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cad/annotation_entities.h"
-#include "cad/block_extents.h"
-#include "cad/drawn_work.h"
-#include "cad/layouts.h"
-#include "cad/model_views.h"
+#include "cad/db/annotation_entities.h"
+#include "cad/db/layouts.h"
+#include "cad/extents/block_extents.h"
+#include "cad/extents/drawn_work.h"
+#include "cad/extents/model_views.h"
 #include "loader.h"
 
 namespace cad::dxf {

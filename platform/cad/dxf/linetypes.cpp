@@ -1,7 +1,7 @@
 // The LTYPE table, and what an entity's common codes say of its linetype, lineweight and colour.
 #include <cmath>
 
-#include "cad/linetype_table.h"
+#include "cad/db/linetype_table.h"
 #include "loader.h"
 
 namespace cad::dxf {

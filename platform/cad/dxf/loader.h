@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "cad/database.h"
+#include "cad/db/database.h"
 #include "foundation/files.h"
 #include "open_budget.h"
 #include "scanner.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "cad/entities.h"
+#include "cad/db/entities.h"
 #include "loader.h"
 #include "scanner.h"
 #include "text.h"

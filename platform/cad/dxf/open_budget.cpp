@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cad/drawn_work.h"
-#include "cad/interruption.h"
+#include "cad/base/interruption.h"
+#include "cad/extents/drawn_work.h"
 
 namespace cad::dxf {
 

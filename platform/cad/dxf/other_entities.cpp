@@ -2,9 +2,9 @@
 // attribute definitions.
 #include <cmath>
 
-#include "cad/annotation_entities.h"
-#include "cad/curve_entities.h"
-#include "cad/solid_entities.h"
+#include "cad/db/annotation_entities.h"
+#include "cad/db/curve_entities.h"
+#include "cad/db/solid_entities.h"
 #include "loader.h"
 
 namespace cad::dxf {

@@ -1,11 +1,11 @@
 // Points, wipeouts, construction lines, shapes and the kinds drawn as their wire in plan: 3D faces, leaders,
 // multileaders, multilines, helixes, meshes, and the frames of images and OLE objects. Their wire is worked out here,
 // once, in world coordinates.
-#include "cad/plan_entities.h"
+#include "cad/db/plan_entities.h"
 
 #include <cmath>
 
-#include "cad/curve_entities.h"
+#include "cad/db/curve_entities.h"
 #include "foundation/text.h"
 #include "loader.h"
 

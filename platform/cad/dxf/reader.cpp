@@ -1,4 +1,4 @@
-#include "cad/dxf_reader.h"
+#include "cad/dxf/dxf_reader.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "cad/entities.h"
+#include "cad/db/entities.h"
 #include "foundation/icu_library.h"
 #include "foundation/text.h"
 #include "scanner.h"

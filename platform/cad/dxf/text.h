@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "cad/names.h"
+#include "cad/db/names.h"
 
 struct UConverter;
 

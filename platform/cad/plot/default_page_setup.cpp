@@ -3,11 +3,12 @@
 #include <cmath>
 #include <cwchar>
 
-#include "cad/database.h"
-#include "cad/layouts.h"
+#include "cad/db/database.h"
+#include "cad/db/layouts.h"
+#include "cad/db/tables.h"
+#include "cad/documents/doc_manager.h"
 #include "cad/plot/plot_config_manager.h"
 #include "cad/plot/plot_settings_validator.h"
-#include "cad/tables.h"
 
 namespace cad {
 
@@ -89,5 +90,12 @@ void giveDefaultPageSetups(Database& db) {
     layout->centered = false;
   }
 }
+
+namespace {
+
+// The document manager sits below the plot services, so they hand it this step for every drawing it opens.
+[[maybe_unused]] const bool preparationSet = (openedDrawingPreparation() = giveDefaultPageSetups, true);
+
+}  // namespace
 
 }  // namespace cad

@@ -5,9 +5,9 @@
 #include <optional>
 #include <system_error>
 
-#include "cad/database.h"
-#include "cad/find_file.h"
-#include "cad/host_paths.h"
+#include "cad/base/host_paths.h"
+#include "cad/db/database.h"
+#include "cad/documents/find_file.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/paths.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "cad/db/plot_settings.h"
 #include "cad/plot/cairo_pdf_page.h"
-#include "cad/plot/plot_settings.h"
 
 namespace cad {
 

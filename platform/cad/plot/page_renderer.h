@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "cad/object_id.h"
+#include "cad/db/object_id.h"
 #include "cad/plot/page_target.h"
 
 namespace cad {

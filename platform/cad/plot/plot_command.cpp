@@ -8,18 +8,19 @@
 #include <optional>
 #include <system_error>
 
-#include "cad/command_line.h"
-#include "cad/database.h"
-#include "cad/editor_input.h"
+#include "cad/base/command_line.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/builtin_commands.h"
+#include "cad/commands/editor_input.h"
+#include "cad/commands/ucs.h"
+#include "cad/db/database.h"
+#include "cad/db/tables.h"
 #include "cad/plot/plot_config_manager.h"
 #include "cad/plot/plot_device.h"
 #include "cad/plot/plot_info.h"
 #include "cad/plot/plot_info_validator.h"
 #include "cad/plot/plot_settings_validator.h"
 #include "cad/plot/publish_engine.h"
-#include "cad/result_buffer.h"
-#include "cad/tables.h"
-#include "cad/ucs.h"
 #include "foundation/files.h"
 #include "foundation/format.h"
 #include "foundation/paths.h"
@@ -243,5 +244,12 @@ void plotCommand() {
   }
   say(L"Plot written to " + foundation::wideFromUtf8Lossy(*path) + L".");
 }
+
+namespace {
+
+// The command loop sits below the plot services, so PLOT joins its built-in commands from here.
+[[maybe_unused]] const bool plotCommandAdded = (addBuiltInCommand(L"PLOT", plotCommand), true);
+
+}  // namespace
 
 }  // namespace cad

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cad/tables.h"
+#include "cad/db/tables.h"
 
 namespace cad {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cad/error_status.h"
+#include "cad/db/error_status.h"
 #include "cad/plot/plot_device.h"
 
 namespace cad {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cad/plot/plot_settings.h"
+#include "cad/db/plot_settings.h"
 
 namespace cad {
 

@@ -1,6 +1,6 @@
 #include "cad/plot/plot_info.h"
 
-#include "cad/plot/plot_settings.h"
+#include "cad/db/plot_settings.h"
 
 namespace cad {
 

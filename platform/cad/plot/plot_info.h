@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "cad/error_status.h"
-#include "cad/object_id.h"
+#include "cad/db/error_status.h"
+#include "cad/db/object_id.h"
 
 namespace cad {
 

@@ -3,14 +3,14 @@
 #include <cwctype>
 #include <memory>
 
-#include "cad/database.h"
+#include "cad/db/database.h"
+#include "cad/db/tables.h"
 #include "cad/plot/plot_config_manager.h"
 #include "cad/plot/plot_device.h"
 #include "cad/plot/plot_info.h"
 #include "cad/plot/plot_settings_validator.h"
 #include "cad/plot/plot_style_folders.h"
 #include "cad/plot/plot_style_table.h"
-#include "cad/tables.h"
 #include "foundation/text.h"
 
 namespace cad {

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "cad/error_status.h"
+#include "cad/db/error_status.h"
 
 namespace cad {
 

@@ -1,6 +1,6 @@
 #include "cad/plot/plot_reset.h"
 
-#include "cad/database.h"
+#include "cad/db/database.h"
 #include "cad/plot/font_search.h"
 #include "cad/plot/page_renderer.h"
 #include "cad/plot/plot_config_manager.h"

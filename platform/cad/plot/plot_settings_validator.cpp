@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "cad/database.h"
+#include "cad/db/database.h"
+#include "cad/db/tables.h"
 #include "cad/plot/plot_config_manager.h"
 #include "cad/plot/plot_device.h"
 #include "cad/plot/plot_style_folders.h"
-#include "cad/tables.h"
 
 namespace cad {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cad/error_status.h"
-#include "cad/plot/plot_settings.h"
+#include "cad/db/error_status.h"
+#include "cad/db/plot_settings.h"
 
 namespace cad {
 

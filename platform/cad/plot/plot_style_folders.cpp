@@ -6,9 +6,9 @@
 #include <set>
 #include <system_error>
 
-#include "cad/environment.h"
-#include "cad/result_buffer.h"
-#include "cad/tables.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/environment.h"
+#include "cad/db/tables.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 

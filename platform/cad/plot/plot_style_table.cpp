@@ -13,7 +13,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "cad/tables.h"
+#include "cad/db/tables.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 

@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <optional>
 
-#include "cad/database.h"
-#include "cad/doc_manager.h"
-#include "cad/interruption.h"
+#include "cad/base/interruption.h"
+#include "cad/db/database.h"
+#include "cad/db/plot_settings.h"
+#include "cad/db/tables.h"
+#include "cad/documents/doc_manager.h"
 #include "cad/plot/page_assembly.h"
 #include "cad/plot/page_renderer.h"
 #include "cad/plot/plot_config_manager.h"
 #include "cad/plot/plot_info.h"
 #include "cad/plot/plot_progress.h"
-#include "cad/plot/plot_settings.h"
-#include "cad/plot_state.h"
-#include "cad/tables.h"
+#include "cad/plot/plot_state.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/paths.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "cad/error_status.h"
-#include "cad/object_id.h"
+#include "cad/db/error_status.h"
+#include "cad/db/object_id.h"
 
 namespace cad {
 

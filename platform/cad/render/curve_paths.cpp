@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
-#include "cad/curve_entities.h"
-#include "cad/drawn_work.h"
-#include "cad/extents_outline.h"
+#include "cad/db/curve_entities.h"
+#include "cad/db/solid_entities.h"
+#include "cad/extents/drawn_work.h"
+#include "cad/extents/extents_outline.h"
 #include "cad/render/work_meter.h"
-#include "cad/solid_entities.h"
 
 namespace cad::render {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "cad/tables.h"
+#include "cad/db/tables.h"
 
 namespace cad::render {
 

@@ -4,17 +4,17 @@
 #include <cstdlib>
 #include <new>
 
-#include "cad/command_line.h"
-#include "cad/database.h"
-#include "cad/interruption.h"
-#include "cad/plot/plot_settings.h"
+#include "cad/base/command_line.h"
+#include "cad/base/interruption.h"
+#include "cad/commands/sysvars.h"
+#include "cad/db/database.h"
+#include "cad/db/plot_settings.h"
+#include "cad/db/tables.h"
 #include "cad/render/pens.h"
 #include "cad/render/placement.h"
 #include "cad/render/plot_area.h"
 #include "cad/render/scene.h"
 #include "cad/render/work_meter.h"
-#include "cad/sysvars.h"
-#include "cad/tables.h"
 #include "graphics/cairo_context.h"
 
 namespace cad::render {

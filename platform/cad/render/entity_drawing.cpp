@@ -5,10 +5,11 @@
 #include <numbers>
 #include <cwchar>
 
-#include "cad/annotation_entities.h"
-#include "cad/database.h"
-#include "cad/linetype_table.h"
-#include "cad/plan_entities.h"
+#include "cad/db/annotation_entities.h"
+#include "cad/db/database.h"
+#include "cad/db/linetype_table.h"
+#include "cad/db/plan_entities.h"
+#include "cad/db/solid_entities.h"
 #include "cad/render/colors.h"
 #include "cad/render/curve_paths.h"
 #include "cad/render/hatch_fill.h"
@@ -16,7 +17,6 @@
 #include "cad/render/plan_paths.h"
 #include "cad/render/text_codes.h"
 #include "cad/render/work_meter.h"
-#include "cad/solid_entities.h"
 
 namespace cad::render {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "cad/drawn_work.h"
+#include "cad/extents/drawn_work.h"
 #include "cad/render/pens.h"
 #include "cad/render/text_drawing.h"
 #include "graphics/bezier_path.h"

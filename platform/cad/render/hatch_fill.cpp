@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "cad/entities.h"
+#include "cad/db/entities.h"
 #include "cad/render/linetypes.h"
 #include "cad/render/work_meter.h"
 

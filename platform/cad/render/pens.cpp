@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "cad/database.h"
-#include "cad/linetype_table.h"
-#include "cad/plot/plot_settings.h"
+#include "cad/db/database.h"
+#include "cad/db/linetype_table.h"
+#include "cad/db/plot_settings.h"
 #include "cad/plot/plot_style_folders.h"
 #include "cad/render/colors.h"
 #include "foundation/text.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "cad/db/plot_settings.h"
 #include "cad/plot/page_renderer.h"
-#include "cad/plot/plot_settings.h"
 
 namespace cad::render {
 namespace {

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <optional>
 
-#include "cad/plan_entities.h"
+#include "cad/db/plan_entities.h"
 #include "cad/render/curve_paths.h"
 
 namespace cad::render {

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cwchar>
 
-#include "cad/database.h"
-#include "cad/doc_manager.h"
-#include "cad/document.h"
+#include "cad/db/database.h"
+#include "cad/db/tables.h"
+#include "cad/documents/doc_manager.h"
+#include "cad/documents/document.h"
 #include "cad/plot/page_renderer.h"
 #include "cad/render/pens.h"
-#include "cad/tables.h"
 
 namespace cad::render {
 namespace {

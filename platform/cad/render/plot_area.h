@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "cad/object_id.h"
+#include "cad/db/object_id.h"
 #include "cad/render/space_index.h"
 #include "graphics/geometry.h"
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cwchar>
 
-#include "cad/annotation_entities.h"
-#include "cad/block_extents.h"
-#include "cad/database.h"
-#include "cad/interruption.h"
-#include "cad/plan_entities.h"
+#include "cad/base/interruption.h"
+#include "cad/db/annotation_entities.h"
+#include "cad/db/database.h"
+#include "cad/db/plan_entities.h"
+#include "cad/extents/block_extents.h"
 #include "cad/render/curve_paths.h"
 #include "cad/render/draw_order.h"
 #include "cad/render/work_meter.h"

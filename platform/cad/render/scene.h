@@ -9,8 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "cad/entities.h"
-#include "cad/object_id.h"
+#include "cad/db/entities.h"
+#include "cad/db/object_id.h"
 #include "cad/render/entity_drawing.h"
 #include "cad/render/space_index.h"
 

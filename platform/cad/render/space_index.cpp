@@ -4,8 +4,8 @@
 #include <cmath>
 #include <iterator>
 
-#include "cad/database.h"
-#include "cad/plan_entities.h"
+#include "cad/db/database.h"
+#include "cad/db/plan_entities.h"
 #include "cad/render/draw_order.h"
 
 namespace cad::render {

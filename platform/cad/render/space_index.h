@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "cad/object_id.h"
+#include "cad/db/object_id.h"
 
 namespace cad {
 class Database;

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "cad/entities.h"
-#include "cad/mtext_layout.h"
+#include "cad/db/entities.h"
+#include "cad/extents/mtext_layout.h"
+#include "cad/extents/text_frame.h"
 #include "cad/render/work_meter.h"
-#include "cad/text_frame.h"
 #include "foundation/text.h"
 #include "graphics/text_measurer.h"
 #include "graphics/text_pieces.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "cad/interruption.h"
+#include "cad/base/interruption.h"
 #include "foundation/text.h"
 
 namespace cad::render {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/object_id.h"
+#include "cad/db/object_id.h"
 #include "recognition/box.h"
 #include "recognition/records.h"
 

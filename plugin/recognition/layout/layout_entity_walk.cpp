@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "cad/database.h"
+#include "cad/db/database.h"
 #include "recognition/entity_extents.h"
 #include "recognition/layout/candidate_trace.h"
 #include "recognition/layout/layout_geometry.h"

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cad/object.h"
+#include "cad/db/object.h"
 #include "recognition/block_definition_cache.h"
 #include "recognition/entity_kind.h"
 #include "recognition/layout/layout_candidates.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "cad/database.h"
+#include "cad/db/database.h"
 #include "recognition/paper.h"
 
 bool vexBatchIsPaperRectanglePolyline(const cad::Polyline* polyline, bool* closedByGeometry) {

@@ -2,7 +2,7 @@
 // work is active.
 
 #include "app/entry_point.h"
-#include "cad/dynamic_linker.h"
+#include "cad/runtime/dynamic_linker.h"
 #include "core/panel_lifecycle.h"
 #include "foundation/files.h"
 #include "foundation/text.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <optional>
 
-#include "cad/editor_input.h"
-#include "cad/layout_manager.h"
-#include "cad/sysvars.h"
-#include "cad/ucs.h"
+#include "cad/commands/editor_input.h"
+#include "cad/commands/layout_manager.h"
+#include "cad/commands/sysvars.h"
+#include "cad/commands/ucs.h"
 #include "core/frame_picking.h"
 #include "core/panel_handoffs.h"
 #include "drawing_fixture.h"

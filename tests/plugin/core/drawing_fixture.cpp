@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "cad/command_loop.h"
-#include "cad/editor_input.h"
-#include "cad/entities.h"
-#include "cad/layouts.h"
-#include "cad/sysvars.h"
+#include "cad/commands/command_loop.h"
+#include "cad/commands/editor_input.h"
+#include "cad/commands/sysvars.h"
+#include "cad/db/entities.h"
+#include "cad/db/layouts.h"
 #include "core/frame_picking.h"
 #include "core/panel_handoffs.h"
 #include "core/print_area_marks.h"

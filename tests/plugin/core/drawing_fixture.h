@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cad/database.h"
-#include "cad/doc_manager.h"
+#include "cad/db/database.h"
+#include "cad/documents/doc_manager.h"
 #include "core/host_bridge.h"
 #include "host_fixture.h"
 #include "temp_folder.h"

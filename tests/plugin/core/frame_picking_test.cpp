@@ -5,9 +5,9 @@
 #include <optional>
 #include <tuple>
 
-#include "cad/editor_input.h"
-#include "cad/entities.h"
-#include "cad/sysvars.h"
+#include "cad/commands/editor_input.h"
+#include "cad/commands/sysvars.h"
+#include "cad/db/entities.h"
 #include "core/frame_picking.h"
 #include "core/work_active.h"
 #include "drawing_fixture.h"

@@ -2,12 +2,12 @@
 // drawing and space, and work handed to the main thread.
 #include <thread>
 
-#include "cad/database.h"
-#include "cad/doc_manager.h"
-#include "cad/entities.h"
-#include "cad/layout_manager.h"
-#include "cad/sysvars.h"
-#include "cad/tables.h"
+#include "cad/commands/layout_manager.h"
+#include "cad/commands/sysvars.h"
+#include "cad/db/database.h"
+#include "cad/db/entities.h"
+#include "cad/db/tables.h"
+#include "cad/documents/doc_manager.h"
 #include "core/host_bridge.h"
 #include "host_fixture.h"
 #include "panels/batch_print_panel_controller.h"

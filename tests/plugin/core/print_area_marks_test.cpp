@@ -2,10 +2,10 @@
 // shown and hidden, and its failures, with the full and the compact panel.
 #include <cmath>
 
-#include "cad/command_call.h"
-#include "cad/entities.h"
-#include "cad/sysvars.h"
-#include "cad/transient.h"
+#include "cad/base/transient.h"
+#include "cad/commands/command_call.h"
+#include "cad/commands/sysvars.h"
+#include "cad/db/entities.h"
 #include "core/panel_handoffs.h"
 #include "core/print_area_marks.h"
 #include "core/range_overlay.h"

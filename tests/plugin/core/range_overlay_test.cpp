@@ -2,10 +2,10 @@
 // with the host once it is shut down or destroyed.
 #include <cmath>
 
-#include "cad/command_loop.h"
-#include "cad/entities.h"
-#include "cad/sysvars.h"
-#include "cad/transient.h"
+#include "cad/base/transient.h"
+#include "cad/commands/command_loop.h"
+#include "cad/commands/sysvars.h"
+#include "cad/db/entities.h"
 #include "core/range_overlay.h"
 #include "drawing_fixture.h"
 

@@ -2,11 +2,11 @@
 // drawn on the new view, and the return window; each failure says why and shows nothing.
 #include <cmath>
 
-#include "cad/command_call.h"
-#include "cad/editor.h"
-#include "cad/sysvars.h"
-#include "cad/temporary_vectors.h"
-#include "cad/ucs.h"
+#include "cad/commands/command_call.h"
+#include "cad/commands/editor.h"
+#include "cad/commands/sysvars.h"
+#include "cad/commands/ucs.h"
+#include "cad/documents/temporary_vectors.h"
 #include "core/sheet_locate.h"
 #include "drawing_fixture.h"
 

@@ -14,8 +14,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "cad/doc_manager.h"
-#include "cad/dxf_reader.h"
+#include "cad/documents/doc_manager.h"
+#include "cad/dxf/dxf_reader.h"
 #include "cad/plot/publish_engine.h"
 #include "foundation/files.h"
 #include "foundation/format.h"

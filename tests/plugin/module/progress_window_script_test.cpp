@@ -8,8 +8,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "cad/doc_manager.h"
-#include "cad/dxf_reader.h"
+#include "cad/documents/doc_manager.h"
+#include "cad/dxf/dxf_reader.h"
 #include "cadhost_run.h"
 #include "core/interface_text.h"
 #include "foundation/files.h"

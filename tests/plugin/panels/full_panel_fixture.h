@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "cad/doc_manager.h"
-#include "cad/dxf_reader.h"
-#include "cad/environment.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/environment.h"
+#include "cad/commands/sysvars.h"
+#include "cad/documents/doc_manager.h"
+#include "cad/dxf/dxf_reader.h"
 #include "cad/plot/plot_style_table.h"
-#include "cad/result_buffer.h"
-#include "cad/sysvars.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "panels/batch_print_panel_controller.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "cad/doc_manager.h"
+#include "cad/documents/doc_manager.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "full_panel_fixture.h"

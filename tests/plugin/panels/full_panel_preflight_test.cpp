@@ -8,12 +8,12 @@
 
 #include <cerrno>
 
-#include "cad/database.h"
-#include "cad/plot/plot_settings.h"
-#include "cad/plot/plot_settings_validator.h"
+#include "cad/db/database.h"
+#include "cad/db/plot_settings.h"
+#include "cad/db/tables.h"
 #include "cad/plot/font_search.h"
 #include "cad/plot/plot_config_manager.h"
-#include "cad/tables.h"
+#include "cad/plot/plot_settings_validator.h"
 #include "foundation/file_faults.h"
 #include "full_panel_output_fixture.h"
 #include "panels/preflight_file_system.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "cad/command_line.h"
+#include "cad/base/command_line.h"
 #include "core/panel_lifecycle.h"
 #include "foundation/user_defaults.h"
 #include "full_panel_fixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/layout_manager.h"
+#include "cad/commands/layout_manager.h"
 #include "core/host_bridge.h"
 #include "core/panel_lifecycle.h"
 #include "core/print_area_marks.h"

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "cad/command_stack.h"
-#include "cad/database.h"
-#include "cad/doc_manager.h"
+#include "cad/commands/command_stack.h"
+#include "cad/db/database.h"
+#include "cad/documents/doc_manager.h"
 #include "core/panel_lifecycle.h"
 #include "panels_fixture.h"
 #include "toolkit/beep.h"

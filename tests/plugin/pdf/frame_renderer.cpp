@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "cad/db/plot_settings.h"
 #include "cad/plot/cairo_pdf_page.h"
-#include "cad/plot/plot_settings.h"
 
 namespace pdftest {
 

@@ -6,13 +6,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "cad/host_reset.h"
 #include "cad/plot/page_renderer.h"
 #include "cad/plot/plot_config_manager.h"
 #include "cad/plot/plot_info.h"
 #include "cad/plot/plot_info_validator.h"
 #include "cad/plot/plot_settings_validator.h"
 #include "cad/plot/publish_engine.h"
+#include "cad/runtime/host_reset.h"
 #include "cadhost_run.h"
 #include "foundation/main_queue.h"
 #include "foundation/text.h"

@@ -13,11 +13,11 @@
 #include <stdexcept>
 
 #include "app/work_flags.h"
-#include "cad/environment.h"
-#include "cad/plot/publish_engine.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/environment.h"
+#include "cad/commands/sysvars.h"
 #include "cad/plot/plot_style_table.h"
-#include "cad/result_buffer.h"
-#include "cad/sysvars.h"
+#include "cad/plot/publish_engine.h"
 #include "core/host_bridge.h"
 #include "core/interface_text.h"
 #include "core/work_active.h"

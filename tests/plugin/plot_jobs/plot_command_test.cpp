@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "app/entry_point.h"
-#include "cad/doc_manager.h"
+#include "cad/documents/doc_manager.h"
 #include "cad/plot/publish_engine.h"
 #include "core/host_bridge.h"
 #include "foundation/files.h"

@@ -10,13 +10,13 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "cad/doc_manager.h"
-#include "cad/dxf_reader.h"
-#include "cad/environment.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/environment.h"
+#include "cad/documents/doc_manager.h"
+#include "cad/dxf/dxf_reader.h"
 #include "cad/plot/page_renderer.h"
 #include "cad/plot/plot_style_table.h"
 #include "cad/render/drawing_renderer.h"
-#include "cad/result_buffer.h"
 #include "core/host_bridge.h"
 #include "foundation/files.h"
 #include "foundation/paths.h"

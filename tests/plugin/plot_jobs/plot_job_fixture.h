@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/database.h"
+#include "cad/db/database.h"
 #include "host_fixture.h"
 #include "plot/print_jobs.h"
 #include "plot/progress_controller.h"

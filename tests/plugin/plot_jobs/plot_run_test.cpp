@@ -13,11 +13,11 @@
 #include <functional>
 #include <set>
 
+#include "cad/commands/sysvars.h"
 #include "cad/plot/plot_progress.h"
+#include "cad/plot/plot_state.h"
 #include "cad/plot/plot_style_table.h"
 #include "cad/plot/publish_engine.h"
-#include "cad/plot_state.h"
-#include "cad/sysvars.h"
 #include "core/host_bridge.h"
 #include "foundation/files.h"
 #include "foundation/text.h"

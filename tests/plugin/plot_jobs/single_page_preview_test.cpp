@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/work_flags.h"
+#include "cad/plot/plot_state.h"
 #include "cad/plot/publish_engine.h"
-#include "cad/plot_state.h"
 #include "core/host_bridge.h"
 #include "core/work_active.h"
 #include "foundation/files.h"

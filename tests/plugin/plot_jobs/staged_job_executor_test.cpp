@@ -12,8 +12,8 @@
 
 #include "app/status_report.h"
 #include "app/work_flags.h"
+#include "cad/plot/plot_state.h"
 #include "cad/plot/publish_engine.h"
-#include "cad/plot_state.h"
 #include "core/host_bridge.h"
 #include "core/work_active.h"
 #include "foundation/files.h"
@@ -25,8 +25,8 @@
 #include "plot/print_jobs.h"
 #include "plot/staged_jobs.h"
 #include "plot_job_fixture.h"
-#include "small_volume.h"
 #include "queue/file_queue_state.h"
+#include "small_volume.h"
 #include "toolkit/modal_responder.h"
 #include "toolkit/workspace.h"
 

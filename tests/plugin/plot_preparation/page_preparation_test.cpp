@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "cad/doc_manager.h"
-#include "cad/editor.h"
-#include "cad/entities.h"
-#include "cad/layout_manager.h"
+#include "cad/commands/editor.h"
+#include "cad/commands/layout_manager.h"
+#include "cad/commands/sysvars.h"
+#include "cad/commands/ucs.h"
+#include "cad/db/entities.h"
+#include "cad/documents/doc_manager.h"
 #include "cad/plot/plot_config_manager.h"
 #include "cad/plot/plot_info_validator.h"
 #include "cad/plot/plot_settings_validator.h"
-#include "cad/sysvars.h"
-#include "cad/ucs.h"
 #include "plot/last_result.h"
 #include "plot/page_preparation.h"
 #include "plot/pdf_window_capture.h"

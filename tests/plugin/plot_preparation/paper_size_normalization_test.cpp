@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "cad/db/plot_settings.h"
 #include "cad/plot/page_renderer.h"
-#include "cad/plot/plot_settings.h"
 #include "cad/plot/publish_engine.h"
 #include "cadhost_run.h"
 #include "foundation/files.h"

@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "cad/doc_manager.h"
-#include "cad/dxf_reader.h"
-#include "cad/environment.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/environment.h"
+#include "cad/commands/sysvars.h"
+#include "cad/documents/doc_manager.h"
+#include "cad/dxf/dxf_reader.h"
 #include "cad/plot/plot_config_manager.h"
 #include "cad/plot/plot_style_table.h"
-#include "cad/result_buffer.h"
-#include "cad/sysvars.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "plot/last_result.h"

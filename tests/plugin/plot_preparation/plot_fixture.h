@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cad/database.h"
+#include "cad/db/database.h"
+#include "cad/db/plot_settings.h"
 #include "cad/plot/plot_device.h"
-#include "cad/plot/plot_settings.h"
 #include "host_fixture.h"
 #include "temp_folder.h"
 

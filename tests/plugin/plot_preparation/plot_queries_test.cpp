@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "cad/find_file.h"
-#include "cad/host_paths.h"
+#include "cad/base/host_paths.h"
+#include "cad/commands/sysvars.h"
+#include "cad/documents/find_file.h"
 #include "cad/plot/font_search.h"
 #include "cad/plot/plot_config_manager.h"
 #include "cad/plot/plot_settings_validator.h"
-#include "cad/sysvars.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "plot/plot_style_queries.h"

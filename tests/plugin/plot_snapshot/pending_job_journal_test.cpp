@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "cad/command_line.h"
-#include "cad/host_reset.h"
+#include "cad/base/command_line.h"
+#include "cad/runtime/host_reset.h"
 #include "foundation/files.h"
 #include "foundation/iso8601.h"
 #include "foundation/json.h"

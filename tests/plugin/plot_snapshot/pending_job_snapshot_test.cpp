@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "cad/command_line.h"
-#include "cad/database.h"
-#include "cad/doc_manager.h"
-#include "cad/host_reset.h"
+#include "cad/base/command_line.h"
+#include "cad/db/database.h"
+#include "cad/documents/doc_manager.h"
+#include "cad/runtime/host_reset.h"
 #include "foundation/file_faults.h"
 #include "foundation/files.h"
 #include "foundation/iso8601.h"

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "app/entry_point.h"
-#include "cad/app_loader.h"
-#include "cad/doc_manager.h"
+#include "cad/documents/doc_manager.h"
+#include "cad/runtime/app_loader.h"
 #include "foundation/files.h"
 #include "foundation/main_queue.h"
 #include "foundation/paths.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/entry_point.h"
-#include "cad/app_loader.h"
-#include "cad/doc_manager.h"
+#include "cad/documents/doc_manager.h"
+#include "cad/plot/plot_state.h"
 #include "cad/plot/publish_engine.h"
-#include "cad/plot_state.h"
+#include "cad/runtime/app_loader.h"
 #include "foundation/files.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/database.h"
+#include "cad/db/database.h"
 
 namespace recognition_test {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cad/dxf_reader.h"
+#include "cad/dxf/dxf_reader.h"
 #include "fixture.h"
 #include "recognition/layout_scan.h"
 #include "recognition/model_scan.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cad/environment.h"
-#include "cad/host_paths.h"
+#include "cad/base/host_paths.h"
+#include "cad/commands/environment.h"
 #include "foundation/user_defaults.h"
 #include "host_fixture.h"
 #include "services/command_settings_window.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "cad/command_names.h"
-#include "cad/database.h"
-#include "cad/doc_manager.h"
-#include "cad/environment.h"
-#include "cad/host_paths.h"
-#include "cad/lisp_symbols.h"
+#include "cad/base/host_paths.h"
+#include "cad/commands/command_names.h"
+#include "cad/commands/environment.h"
+#include "cad/commands/lisp_symbols.h"
+#include "cad/db/database.h"
+#include "cad/documents/doc_manager.h"
 #include "foundation/file_faults.h"
 #include "host_fixture.h"
 #include "services/command_alias.h"

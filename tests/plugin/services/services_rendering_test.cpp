@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "cad/environment.h"
+#include "cad/commands/environment.h"
 #include "foundation/json.h"
 #include "foundation/user_defaults.h"
 #include "graphics/text_measurer.h"

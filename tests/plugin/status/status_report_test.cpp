@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "cad/command_line.h"
+#include "cad/base/command_line.h"
 #include "fixture.h"
 #include "plot/last_result.h"
 #include "plot/print_jobs.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cad/command_line.h"
-#include "cad/command_stack.h"
-#include "cad/host_reset.h"
-#include "cad/result_buffer.h"
+#include "cad/base/command_line.h"
+#include "cad/base/result_buffer.h"
+#include "cad/commands/command_stack.h"
+#include "cad/runtime/host_reset.h"
 #include "core/call_trace.h"
 #include "foundation/main_queue.h"
 #include "foundation/text.h"

@@ -1,0 +1,276 @@
+// Text boxes by the advances of the font every text plots with (the stand-in host's one font): what a plot lays
+// out, in text heights, without the pairs the font kerns.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cwchar>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cad/extents/extents_outline.h"
+#include "cad/extents/mtext_layout.h"
+#include "cad/extents/text_frame.h"
+
+namespace cad {
+namespace {
+
+bool isWide(wchar_t c) {
+  const auto v = static_cast<std::uint32_t>(c);
+  return (v >= 0x1100 && v <= 0x115F) || (v >= 0x2E80 && v <= 0xA4CF) || (v >= 0xAC00 && v <= 0xD7A3) ||
+         (v >= 0xF900 && v <= 0xFAFF) || (v >= 0xFE30 && v <= 0xFE4F) || (v >= 0xFF00 && v <= 0xFF60) ||
+         (v >= 0xFFE0 && v <= 0xFFE6) || (v >= 0x20000 && v <= 0x3FFFD);
+}
+
+// The font's advances of the printable ASCII characters, from the blank to the tilde, in text heights (a text's
+// height is the height of its capitals).
+constexpr double kAsciiAdvances[] = {
+    0.3056, 0.4407, 0.6467, 0.7571, 0.7571, 1.2565, 0.9277, 0.3793, 0.4611, 0.4611, 0.6371, 0.7571, 0.3793, 0.4734,
+    0.3793, 0.5348, 0.7571, 0.7571, 0.7571, 0.7571, 0.7571, 0.7571, 0.7571, 0.7571, 0.7571, 0.7571, 0.3793, 0.3793,
+    0.7571, 0.7571, 0.7571, 0.6467, 1.2906, 0.8295, 0.8964, 0.8704, 0.9386, 0.8035, 0.7530, 0.9399, 0.9932, 0.3997,
+    0.7298, 0.8813, 0.7407, 1.1078, 0.9864, 1.0123, 0.8636, 1.0123, 0.8662, 0.8131, 0.8172, 0.9836, 0.7844, 1.1979,
+    0.7818, 0.7244, 0.8227, 0.4611, 0.5348, 0.4611, 0.7571, 0.7626, 0.8267, 0.7681, 0.8431, 0.6957, 0.8459, 0.7558,
+    0.4434, 0.7694, 0.8281, 0.3752, 0.3752, 0.7530, 0.3874, 1.2633, 0.8321, 0.8267, 0.8459, 0.8459, 0.5293, 0.6384,
+    0.5143, 0.8281, 0.7108, 1.0941, 0.6795, 0.7108, 0.6480, 0.4611, 0.3684, 0.4611, 0.7571,
+};
+static_assert(std::size(kAsciiAdvances) == 0x7F - 0x20);
+// Other narrow characters (accented Latin, Greek, Cyrillic, …) by a typical letter's.
+constexpr double kOtherAdvance = 0.86;
+
+double advanceOf(wchar_t c) {
+  if (c >= 0x20 && c < 0x7F) return kAsciiAdvances[c - 0x20];
+  if (c == L'\t') return kAsciiAdvances[0];  // drawn as a blank
+  if (c < 0x20) return 0;
+  return isWide(c) ? kWidestCharacter : kOtherAdvance;
+}
+
+// Width of a run of text in units of the text height.
+double runWidth(const std::wstring& text) {
+  double width = 0;
+  for (wchar_t c : text) width += advanceOf(c);
+  return width;
+}
+
+bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// What a single-line text shows: %%c, %%d, %%p and %%nnn are one character each; %%u, %%o, %%k only toggle.
+std::wstring plainText(const std::wstring& contents) {
+  std::wstring out;
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    if (contents[i] == L'%' && i + 2 < contents.size() && contents[i + 1] == L'%') {
+      const wchar_t code = contents[i + 2];
+      if (isDigit(code)) {
+        std::size_t j = i + 2;
+        while (j < contents.size() && j < i + 5 && isDigit(contents[j])) ++j;
+        out.push_back(L'?');
+        i = j - 1;
+        continue;
+      }
+      switch (code) {
+        case L'u': case L'U': case L'o': case L'O': case L'k': case L'K':
+          i += 2;
+          continue;
+        case L'c': case L'C': case L'd': case L'D': case L'p': case L'P': case L'%':
+          out.push_back(L'?');
+          i += 2;
+          continue;
+        default:
+          break;
+      }
+    }
+    out.push_back(contents[i]);
+  }
+  return out;
+}
+
+struct PlainLine {
+  std::wstring text;
+  std::vector<double> heights;  // each character's
+  bool newColumn = false;       // it follows a column break
+  void add(wchar_t c, double height) {
+    text.push_back(c);
+    heights.push_back(height);
+  }
+};
+
+// The value of a height code (\H2x; \H5; or without its ';') at `i`, `i` left on its last character; none, and
+// `i` left, when no number stands there.
+std::optional<double> heightAt(const std::wstring& contents, std::size_t& i, double height) {
+  std::size_t j = i + 1;
+  while (j < contents.size() && (isDigit(contents[j]) || contents[j] == L'.' || contents[j] == L'-')) ++j;
+  if (j == i + 1) return std::nullopt;
+  const double value = std::wcstod(contents.substr(i + 1, j - i - 1).c_str(), nullptr);
+  const bool relative = j < contents.size() && (contents[j] == L'x' || contents[j] == L'X');
+  if (relative) ++j;
+  if (j < contents.size() && contents[j] == L';') ++j;
+  i = j - 1;
+  if (!(value > 0) || !std::isfinite(value)) return height;
+  const double next = relative ? height * value : value;
+  return std::isfinite(next) && next > 0 ? next : height;
+}
+
+// The lines a multiline text `height` high shows, its formatting codes taken out but for its heights.
+std::vector<PlainLine> mtextLines(const std::wstring& contents, double height) {
+  std::vector<PlainLine> lines(1);
+  std::vector<double> groups;  // the heights braces opened on
+  const std::size_t n = contents.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const wchar_t c = contents[i];
+    if (c == L'{') {
+      groups.push_back(height);
+      continue;
+    }
+    if (c == L'}') {
+      if (!groups.empty()) height = groups.back(), groups.pop_back();
+      continue;
+    }
+    if (c != L'\\' || i + 1 >= n) {
+      lines.back().add(c, height);
+      continue;
+    }
+    const wchar_t code = contents[++i];
+    switch (code) {
+      case L'P': case L'X':
+      case L'N': lines.push_back({{}, {}, code == L'N'}); break;
+      case L'~': lines.back().add(L' ', height); break;
+      case L'\\': case L'{':
+      case L'}': lines.back().add(code, height); break;
+      case L'S': {
+        // Stacked text: as wide as its longer part.
+        std::size_t end = contents.find(L';', i);
+        if (end == std::wstring::npos) end = n;
+        const std::wstring stack = contents.substr(i + 1, end - i - 1);
+        const std::size_t split = stack.find_first_of(L"^/#");
+        const std::wstring top = stack.substr(0, split);
+        const std::wstring bottom = split == std::wstring::npos ? std::wstring() : stack.substr(split + 1);
+        for (wchar_t part : runWidth(top) >= runWidth(bottom) ? top : bottom) lines.back().add(part, height);
+        i = end;
+        break;
+      }
+      case L'H':
+        if (const std::optional<double> value = heightAt(contents, i, height)) {
+          height = *value;
+          break;
+        }
+        [[fallthrough]];
+      case L'f':
+      case L'F':
+      case L'W':
+      case L'Q':
+      case L'T':
+      case L'A':
+      case L'C':
+      case L'c':
+      case L'p': {
+        const std::size_t end = contents.find(L';', i);
+        i = end == std::wstring::npos ? n : end;
+        break;
+      }
+      default:
+        break;  // toggles such as \L \l \O \o \K \k show nothing
+    }
+  }
+  return lines;
+}
+
+// The box from (x0, y0) to (x1, y1) in the text's frame, its glyphs leaning by `slant`.
+void emitBox(const TextFrame& f, double x0, double x1, double y0, double y1, double slant, OutlineSink& sink) {
+  for (double y : {y0, y1}) {
+    for (double x : {x0, x1}) sink.point(f.at(x + slant * y, y));
+  }
+}
+
+// Pieces a line wraps at, with their widths in drawing units: a word with the blanks after it, or one wide
+// character, as the plot wraps them.
+struct WrapPiece {
+  double width = 0, inked = 0;  // with and without the blanks at its end
+  double height = 0;            // its tallest character's
+};
+
+std::vector<WrapPiece> wrapPieces(const PlainLine& line) {
+  std::vector<WrapPiece> pieces;
+  bool inBlanks = false, open = false;
+  for (std::size_t k = 0; k < line.text.size(); ++k) {
+    const wchar_t c = line.text[k];
+    const bool blank = c == L' ' || c == L'\t';
+    const bool wide = isWide(c);
+    if (open && ((!blank && inBlanks) || wide)) open = false;
+    if (!open) pieces.emplace_back(), open = true;
+    WrapPiece& piece = pieces.back();
+    piece.width += advanceOf(c) * line.heights[k];
+    piece.height = std::max(piece.height, line.heights[k]);
+    if (!blank) piece.inked = piece.width;
+    inBlanks = blank || wide;
+  }
+  return pieces;
+}
+
+}  // namespace
+
+void outlineOfText(const Text& text, OutlineSink& sink) {
+  const std::wstring plain = plainText(text.contents);
+  if (plain.empty()) return;
+  const double h = text.height;
+  const double w = runWidth(plain) * h * text.widthFactor;
+  const int hMode = text.horizontalMode, vMode = text.verticalMode;
+  // The style's slant is the plot's to add: the box takes the text's own.
+  const double slant = textSlant(text, 0);
+  double length = 0;
+  const TextFrame frame = singleLineFrame(text, length);
+  if (length > 0) {
+    // Aligned and fit texts run from the insertion point to the alignment point.
+    const double height = (hMode == 3 && w > 0) ? h * length / w : h;
+    emitBox(frame, 0, length, 0, height, slant, sink);
+    return;
+  }
+  double x0 = 0;
+  if (hMode == 1 || hMode == 4) x0 = -w / 2;
+  else if (hMode == 2) x0 = -w;
+  double y0 = 0;
+  if (hMode == 4 || vMode == 2) y0 = -h / 2;
+  else if (vMode == 3) y0 = -h;
+  emitBox(frame, x0, x0 + w, y0, y0 + h, slant, sink);
+}
+
+void outlineOfMText(const MText& text, OutlineSink& sink) {
+  const double h = text.textHeight;
+  if (!(h > 0) || !std::isfinite(h)) return;
+  const std::vector<PlainLine> lines = mtextLines(text.contents, h);
+  // A reference width wraps words, never a word inside: a width narrower than a word leaves it on a line of its
+  // own, as wide as the word.
+  const double wrap = mtextColumnWidth(text);
+  double widest = 0;
+  bool any = false;
+  // Each line as high as its tallest character, as the plot lays them out; an empty line the text's height.
+  std::vector<MTextLineBox> boxes;
+  for (const PlainLine& line : lines) {
+    any = any || !line.text.empty();
+    double x = 0, inked = 0;
+    boxes.push_back({0, line.newColumn});
+    for (const WrapPiece& piece : wrapPieces(line)) {
+      if (wrap > 0 && x > 0 && x + piece.inked > wrap * 1.0001) {
+        widest = std::max(widest, inked);
+        boxes.push_back({0, false});
+        x = 0;
+      }
+      inked = x + piece.inked;
+      x += piece.width;
+      boxes.back().height = std::max(boxes.back().height, piece.height);
+    }
+    widest = std::max(widest, inked);
+  }
+  if (!any) return;
+  for (MTextLineBox& box : boxes) {
+    if (box.height == 0) box.height = h;
+  }
+  // Columns reach over their whole frame, as high as their tallest runs.
+  const MTextColumnLayout layout = layOutMTextLines(text, boxes, h);
+  const int attachment = text.attachment >= 1 && text.attachment <= 9 ? text.attachment : 1;
+  const int across = (attachment - 1) % 3, row = (attachment - 1) / 3;
+  const double width = layout.columned && layout.columnWidth > 0 ? layout.frameWidth : widest;
+  const double x0 = across == 0 ? 0 : across == 1 ? -width / 2 : -width;
+  const double top = row == 0 ? 0 : row == 1 ? layout.frameHeight / 2 : layout.frameHeight;
+  emitBox(textFrame(text.location, text.rotation, text.normal), x0, x0 + width, top - layout.tallest, top, 0, sink);
+}
+
+}  // namespace cad

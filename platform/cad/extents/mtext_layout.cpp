@@ -1,0 +1,82 @@
+#include "cad/extents/mtext_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cad {
+namespace {
+
+// Lines follow each other 5/3 of their height apart at a spacing factor of 1.
+constexpr double kLinePitch = 5.0 / 3.0;
+// Columns past this many are a damaged file's.
+constexpr int kMostColumns = 1000;
+
+}  // namespace
+
+double mtextColumnWidth(const MText& text) {
+  const MText::Columns& columns = text.columns;
+  if (columns.type != MText::ColumnType::none && columns.width > 0 && std::isfinite(columns.width)) {
+    return columns.width;
+  }
+  return text.width > 0 && std::isfinite(text.width) ? text.width : 0;
+}
+
+double mtextLinePitch(const MText& text, double lineHeight, double textHeight) {
+  const double factor = std::isfinite(text.lineSpacingFactor) ? std::clamp(text.lineSpacingFactor, 0.25, 4.0) : 1.0;
+  // Exactly: every line at the text's own pitch, however tall its characters; at least: taller lines push apart.
+  const double height = text.lineSpacingStyle == MText::kExactSpacing ? textHeight : lineHeight;
+  return factor * kLinePitch * height;
+}
+
+MTextColumnLayout layOutMTextLines(const MText& text, const std::vector<MTextLineBox>& lines, double textHeight) {
+  const MText::Columns& columns = text.columns;
+  MTextColumnLayout out;
+  out.columned = columns.type != MText::ColumnType::none;
+  out.columnWidth = mtextColumnWidth(text);
+  out.gutter = out.columned && std::isfinite(columns.gutter) ? std::max(0.0, columns.gutter) : 0;
+
+  // A static text has no more columns than it says, its last taking what is left.
+  const auto columnHeight = [&](int c) {
+    const double given = static_cast<std::size_t>(c) < columns.heights.size() ? columns.heights[c] : 0;
+    const double h = given > 0 ? given : text.definedHeight;
+    return h > 0 && std::isfinite(h) ? h : 0.0;
+  };
+  const int mostColumns = !out.columned                              ? 1
+                          : columns.type == MText::ColumnType::fixed ? std::clamp(columns.count, 1, kMostColumns)
+                                                                     : kMostColumns;
+  int column = 0;
+  double used = 0;
+  bool columnEmpty = true;
+  out.lines.reserve(lines.size());
+  for (const MTextLineBox& line : lines) {
+    if (line.newColumn && column + 1 < mostColumns) {
+      ++column;
+      used = 0;
+      columnEmpty = true;
+    }
+    // A column's first baseline stands its line's height below the top.
+    double step = columnEmpty ? line.height : mtextLinePitch(text, line.height, textHeight);
+    const double limit = columnHeight(column);
+    if (out.columned && !columnEmpty && limit > 0 && used + step > limit * 1.0001 && column + 1 < mostColumns) {
+      ++column;
+      used = 0;
+      step = line.height;
+    }
+    used += step;
+    out.lines.push_back({column, -used});
+    columnEmpty = false;
+    out.tallest = std::max(out.tallest, used);
+  }
+
+  out.frameHeight = out.tallest;
+  if (out.columned) {
+    out.count = std::max(column + 1, columns.type == MText::ColumnType::fixed ? mostColumns : 1);
+    out.frameWidth = out.count * out.columnWidth + (out.count - 1) * out.gutter;
+    for (int c = 0; c < out.count; ++c) out.frameHeight = std::max(out.frameHeight, columnHeight(c));
+  } else {
+    out.frameWidth = out.columnWidth;
+  }
+  return out;
+}
+
+}  // namespace cad
