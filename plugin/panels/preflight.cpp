@@ -20,6 +20,7 @@
 #include "foundation/transforms.h"
 #include "panels/batch_print_panel_controller.h"
 #include "panels/job_status_line.h"
+#include "panels/lite_panel.h"
 #include "panels/preflight_file_system.h"
 #include "plot/output_placement.h"
 #include "plot/plot_style_queries.h"
@@ -228,4 +229,7 @@ bool VexBatchPrintPanelController::runPreflightShowingDialog(bool showDialog) {
   return passed;
 }
 
-void VexBatchPrintPanelController::preflight() { static_cast<void>(runPreflightShowingDialog(true)); }
+void VexBatchPrintPanelController::preflight() {
+  if (!vexBatchHasActiveDocument()) return refuse(vexBatchLiteNoDrawingText());
+  static_cast<void>(runPreflightShowingDialog(true));
+}
