@@ -320,6 +320,7 @@ void VexBatchPrintPanelController::languageChanged() {
     if (const auto it = std::find(rows_.begin(), rows_.end(), row); it != rows_.end()) again.insert(it - rows_.begin());
   }
   table_->selectRowIndexes(again, false);
+  headingLabel_->setStringValue(QDLRelocalized(headingLabel_->stringValue()));
   statusLabel_->setStringValue(QDLRelocalized(statusLabel_->stringValue()));
   if (!panelStringSetting("Quodline.NameTemplate", "").empty() || nameTemplate_->isEditing()) return;
   const std::string shown = nameTemplate_->stringValue();

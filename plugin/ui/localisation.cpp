@@ -180,8 +180,9 @@ struct OwnWordings {
 };
 
 OwnWordings& ownWordings() {
-  static OwnWordings* wordings = new OwnWordings;
-  return *wordings;
+  // An object of the module, not of the heap: it goes when the plug-in is unloaded.
+  static OwnWordings wordings;
+  return wordings;
 }
 
 constexpr std::size_t kOwnWordingLimit = 4096;

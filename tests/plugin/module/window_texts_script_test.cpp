@@ -284,7 +284,7 @@ TEST_F(WindowTextsScriptTest, TheSheetTableFollowsALiveLanguageSwitch) {
               "\"\n@click batchPrintPanel homePage\n@read batchPrintPanel table\n@render batchPrintPanel \"" +
               png(std::string("table-switched-") + language.name) + "\"\n";
   }
-  script += "DUZOZAREDLITE\n@choose batchPrintLite settings \"Language > #4\"\n@read batchPrintLite settings\nQUIT\n";
+  script += "DUZOZAREDLITE\n@choose batchPrintLite settings \"#2 > #4\"\n@read batchPrintLite settings\nQUIT\n";
   const CadhostRun r = run(script, {kChinese});
   expectEveryLineWorked(r);
   const char* evidence[] = {"平面图｜实际图框｜0", "平面图｜Detected frame｜0", "平面图｜实际图框｜0", "平面图｜實際圖框｜0"};

@@ -16,6 +16,7 @@
 #include "ui/localisation.h"
 #include "label_fit.h"
 #include "reference_picture.h"
+#include "toolkit/rendering.h"
 #include "toolkit/table_view.h"
 
 namespace panels_test {
@@ -131,6 +132,11 @@ TEST_F(FullPanelRenderingTest, ABlockedJobsStatusShowsItsReasonAndWhatResumeDoes
       p.panel()->layoutIfNeeded();
       EXPECT_EQ(ui_test::describe(ui_test::textMisfits(*p.panel(), mayTruncate)), "") << line;
     }
+    // The last line drawn, to be looked at.
+    std::filesystem::create_directories(PANELS_TEST_OUTPUT_DIR);
+    const std::filesystem::path picture =
+        std::filesystem::path(PANELS_TEST_OUTPUT_DIR) / (std::string("blocked-status-") + language.suffix + ".png");
+    EXPECT_EQ(toolkit::renderWindowToPNG(*p.panel(), picture.string()), "");
     vexBatchFullPanelShutdown();
   }
 }
