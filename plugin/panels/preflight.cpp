@@ -207,7 +207,7 @@ bool VexBatchPrintPanelController::runPreflightShowingDialog(bool showDialog) {
 
   const bool passed = f.required.empty();
   if (!passed) {
-    // The line is cut at its end: the first issue comes first, the count of the others after it.
+    // The first issue comes first, the count of the others after it.
     const std::string first = statusSentence(f.required.front());
     const long others = static_cast<long>(f.required.size()) - 1;
     refuse(others == 0 ? foundation::format(QDLL("预检失败：%@任务未提交。", "Preflight failed: %@ Job not submitted.",

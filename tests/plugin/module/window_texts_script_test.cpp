@@ -1,7 +1,8 @@
 // What the windows say in cadhost, as a user meets them, in each interface language: a queue row cancelled from
 // the progress window, the compact panel with and without a drawing, the preflight's failing check, the full
-// panel after a live language switch, a refused scale, a failed manual frame, and counts of one. Renderings go
-// into the build tree, to be looked at.
+// panel and its sheet table after a live language switch, the full panel with no drawing, Remove and Restore, a
+// typed block pick, Stop queue, a second export's cancel, a refused scale, a failed manual frame, and counts of
+// one. Renderings go into the build tree, to be looked at.
 #include <gtest/gtest.h>
 
 #include <filesystem>
