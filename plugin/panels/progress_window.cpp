@@ -92,10 +92,7 @@ void QDLPrintProgressWindow::present() {
   // One job plots at a time: any other window is an earlier job's, finished.
   const std::vector<QDLPrintProgressWindow*> others = progressWindows();
   for (QDLPrintProgressWindow* other : others) {
-    if (other == this) continue;
-    other->close();
-    // Gone for good, it no longer answers to the name its successor has.
-    other->panel_->setIdentifier("");
+    if (other != this) other->close();
   }
   panel_->center();
   toolkit::Application::shared().activateIgnoringOtherApps(true);
