@@ -42,7 +42,7 @@ struct VexBatchPrintRow {
   double originalPaperLongSide = 0;
   bool paperOverridden = false;
   std::int64_t contentScalePercent = 100;  // 1 to 100
-  std::size_t removedAt = 0;  // while removed: its place in the list with every removed row in it
+  std::size_t removedAt = 0;               // while removed: its place in the list with every removed row in it
 };
 
 using VexBatchPrintRows = std::vector<std::shared_ptr<VexBatchPrintRow>>;

@@ -218,7 +218,8 @@ void VexBatchPrintPanelController::moveDown() { moveSelectedRow(1); }
 // the places of those after it still count it.
 VexBatchPrintRows VexBatchPrintPanelController::listWithRemovedRows() const {
   VexBatchPrintRows removed = removedRows_;
-  std::stable_sort(removed.begin(), removed.end(), [](const auto& a, const auto& b) { return a->removedAt < b->removedAt; });
+  std::stable_sort(removed.begin(), removed.end(),
+                   [](const auto& a, const auto& b) { return a->removedAt < b->removedAt; });
   VexBatchPrintRows list = allRows_;
   for (const auto& row : removed) {
     list.insert(list.begin() + static_cast<long>(std::min(row->removedAt, list.size())), row);

@@ -20,12 +20,12 @@
 #include "recognition/paper.h"
 #include "recognition/recognition_state.h"
 #include "toolkit/application.h"
-#include "toolkit/table_view.h"
-#include "ui/application_panel.h"
 #include "toolkit/menu.h"
 #include "toolkit/pop_up_button.h"
 #include "toolkit/segmented_control.h"
+#include "toolkit/table_view.h"
 #include "toolkit/text_field.h"
+#include "ui/application_panel.h"
 #include "ui/localisation.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "foundation/user_defaults.h"
 #include "toolkit/application.h"
 #include "ui/english_catalog.h"
+#include "ui/format_pattern.h"
 
 namespace {
 
@@ -67,78 +68,10 @@ const Maps& maps() {
   return built;
 }
 
-// A catalogue text with placeholders, cut at them: literal, value, literal, …, literal.
-struct Pattern {
-  std::vector<std::string> literals;  // one more than the values
-  std::vector<char> values;           // 's' a text, 'i' a whole number, 'f' a decimal number
-};
-
-Pattern patternOf(std::string_view format) {
-  Pattern pattern;
-  pattern.literals.emplace_back();
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != '%' || i + 1 >= format.size()) {
-      pattern.literals.back() += format[i];
-      continue;
-    }
-    if (format[i + 1] == '%') {
-      pattern.literals.back() += '%';
-      ++i;
-      continue;
-    }
-    std::size_t end = i + 1;
-    while (end < format.size() && std::string_view("0123456789.l").find(format[end]) != std::string_view::npos) ++end;
-    if (end >= format.size()) break;
-    const char kind = format[end] == '@' ? 's' : format[end] == 'f' ? 'f' : 'i';
-    pattern.values.push_back(kind);
-    pattern.literals.emplace_back();
-    i = end;
-  }
-  return pattern;
-}
-
-bool isNumber(std::string_view text, char kind) {
-  if (text.starts_with('-')) text.remove_prefix(1);
-  if (text.empty()) return false;
-  bool point = false;
-  for (char c : text) {
-    if (c == '.' && kind == 'f' && !point) point = true;
-    else if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
-// The values of `text` in the pattern's places, the earlier ones as short as the rest allows.
-bool matchFrom(const Pattern& pattern, std::string_view text, std::size_t value, std::size_t at,
-               std::vector<std::string>& values) {
-  if (value == pattern.values.size()) return at == text.size();
-  const std::string& next = pattern.literals[value + 1];
-  const bool last = value + 1 == pattern.values.size();
-  for (std::size_t end = at;; ++end) {
-    end = last ? (text.size() >= next.size() ? text.size() - next.size() : std::string_view::npos) : text.find(next, end);
-    if (end == std::string_view::npos || end < at) return false;
-    const std::string_view found = text.substr(at, end - at);
-    if (text.compare(end, next.size(), next) == 0 && (pattern.values[value] == 's' ? !found.empty()
-                                                                                  : isNumber(found, pattern.values[value]))) {
-      values.emplace_back(found);
-      if (matchFrom(pattern, text, value + 1, end + next.size(), values)) return true;
-      values.pop_back();
-    }
-    if (last) return false;
-  }
-}
-
-std::optional<std::vector<std::string>> match(const Pattern& pattern, std::string_view text) {
-  if (pattern.values.empty() || !text.starts_with(pattern.literals.front())) return std::nullopt;
-  std::vector<std::string> values;
-  if (!matchFrom(pattern, text, 0, pattern.literals.front().size(), values)) return std::nullopt;
-  return values;
-}
-
 struct Formats {
   struct Entry {
-    std::size_t index;  // in the catalogue
-    std::array<Pattern, 3> forms;  // Simplified, Traditional, English
+    std::size_t index;                      // in the catalogue
+    std::array<QDLFormatPattern, 3> forms;  // Simplified, Traditional, English
   };
   std::vector<Entry> entries;  // the most literal text first, so that a general format never wins over a fuller one
 };
@@ -148,12 +81,14 @@ const Formats& formats() {
     Formats f;
     const std::span<const QDLCatalogEntry> catalog = QDLEnglishCatalog();
     for (std::size_t i = 0; i < catalog.size(); ++i) {
-      Pattern simplified = patternOf(catalog[i].key);
+      QDLFormatPattern simplified = QDLFormatPatternOf(catalog[i].key);
       std::size_t literal = 0;
       for (const std::string& part : simplified.literals) literal += part.size();
       // A format that is only its values would read every text as itself.
       if (simplified.values.empty() || literal == 0) continue;
-      f.entries.push_back({i, {std::move(simplified), patternOf(maps().traditional[i]), patternOf(catalog[i].english)}});
+      f.entries.push_back(
+          {i,
+           {std::move(simplified), QDLFormatPatternOf(maps().traditional[i]), QDLFormatPatternOf(catalog[i].english)}});
     }
     std::stable_sort(f.entries.begin(), f.entries.end(), [](const Formats::Entry& a, const Formats::Entry& b) {
       std::size_t la = 0, lb = 0;
@@ -170,7 +105,7 @@ const Formats& formats() {
 // a change of language. Bounded: the call sites give a fixed set of wordings.
 struct OwnWording {
   std::array<std::string, 3> texts;  // Simplified, Traditional, English
-  std::array<Pattern, 3> forms;
+  std::array<QDLFormatPattern, 3> forms;
 };
 
 struct OwnWordings {
@@ -195,13 +130,13 @@ void rememberOwnWording(std::string_view zh, std::string_view en, std::optional<
   if (!added) return;
   OwnWording wording;
   wording.texts = {std::string(zh), hant ? std::string(*hant) : QDLTraditional(zh), std::string(en)};
-  for (std::size_t i = 0; i < 3; ++i) wording.forms[i] = patternOf(wording.texts[i]);
+  for (std::size_t i = 0; i < 3; ++i) wording.forms[i] = QDLFormatPatternOf(wording.texts[i]);
   own.wordings.push_back(std::move(wording));
 }
 
 // The values of `text` in one of the three forms, and the text made from them in the target form.
-std::optional<std::string> remade(const std::array<Pattern, 3>& forms, std::string_view text, std::string_view plural,
-                                  std::size_t target, int depth);
+std::optional<std::string> remade(const std::array<QDLFormatPattern, 3>& forms, std::string_view text,
+                                  std::string_view plural, std::size_t target, int depth);
 
 std::string relocalized(std::string_view text, int depth) {
   if (text.empty()) return {};
@@ -232,12 +167,12 @@ std::string relocalized(std::string_view text, int depth) {
   return std::string(text);
 }
 
-std::optional<std::string> remade(const std::array<Pattern, 3>& forms, std::string_view text, std::string_view plural,
-                                  std::size_t target, int depth) {
+std::optional<std::string> remade(const std::array<QDLFormatPattern, 3>& forms, std::string_view text,
+                                  std::string_view plural, std::size_t target, int depth) {
   for (std::size_t form = 0; form < forms.size(); ++form) {
-    const std::optional<std::vector<std::string>> values = match(forms[form], form == 2 ? plural : text);
+    const std::optional<std::vector<std::string>> values = QDLMatchFormat(forms[form], form == 2 ? plural : text);
     if (!values) continue;
-    const Pattern& out = forms[target];
+    const QDLFormatPattern& out = forms[target];
     std::string made = out.literals.front();
     for (std::size_t v = 0; v < values->size() && v < out.values.size(); ++v) {
       made += out.values[v] == 's' ? relocalized((*values)[v], depth + 1) : (*values)[v];

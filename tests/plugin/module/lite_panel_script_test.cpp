@@ -140,8 +140,9 @@ TEST_F(LitePanelScriptTest, TheStyleGoesIntoTheUsersPlotStyleFolderNeverTheHosts
     return files;
   };
   const auto before = bundled();
-  const std::string script = "CTAB\nA3 Block\nDUZOZAREDLITE\n@wait batchPrintLite filename layouts-frames.dxf\n@file \"" +
-                             home_ / "out" + "\"\n@click batchPrintLite output\nQUIT\n";
+  const std::string script =
+      "CTAB\nA3 Block\nDUZOZAREDLITE\n@wait batchPrintLite filename layouts-frames.dxf\n@file \"" + home_ / "out" +
+      "\"\n@click batchPrintLite output\nQUIT\n";
   const std::string installed = home_ / "data/quodline-host/Plotters/Plot Styles/NUVOLK-Lite-Mono-005-v1.ctb";
   const CadhostRun r = run(script, {kLayouts});
   expectEveryLineWorked(r);
@@ -155,8 +156,9 @@ TEST_F(LitePanelScriptTest, TheStyleGoesIntoTheUsersPlotStyleFolderNeverTheHosts
     const char* alert;
   };
   const Case cases[] = {
-      {"en", "Alert: Plot style unavailable — Cannot install the monochrome 0.05 mm style. Check plot-style folder "
-             "permissions or reinstall the plugin."},
+      {"en",
+       "Alert: Plot style unavailable — Cannot install the monochrome 0.05 mm style. Check plot-style folder "
+       "permissions or reinstall the plugin."},
       {"zh", "Alert: 打印样式不可用 — 无法安装黑白 0.05 mm 打印样式，请检查打印样式目录权限或重新安装插件。"},
       {"zh-Hant", "Alert: 列印樣式不可用 — 無法安裝黑白 0.05 mm 列印樣式，請檢查列印樣式目錄權限或重新安裝插件。"},
   };

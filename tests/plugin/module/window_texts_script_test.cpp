@@ -277,10 +277,13 @@ TEST_F(WindowTextsScriptTest, AManualFrameTooSmallIsSaidInThePanel) {
 // user's highlight; a menu item is chosen by its position as pop-ups and segments are.
 TEST_F(WindowTextsScriptTest, TheSheetTableFollowsALiveLanguageSwitch) {
   writeDefaults("zh");
-  std::string script = "QUODL\n@choose batchPrintPanel source \"#1\"\n@choose batchPrintPanel scope \"#2\"\n"
-                       "@wait batchPrintPanel tile1Value 3\n@click batchPrintPanel order-2\n@read batchPrintPanel table\n";
+  std::string script =
+      "QUODL\n@choose batchPrintPanel source \"#1\"\n@choose batchPrintPanel scope \"#2\"\n"
+      "@wait batchPrintPanel tile1Value 3\n@click batchPrintPanel order-2\n@read batchPrintPanel table\n";
   for (const Language& language : kLanguages) {
-    const std::string item = language.code == std::string("en") ? "#4" : language.code == std::string("zh") ? "#2" : "#3";
+    const std::string item = language.code == std::string("en")   ? "#4"
+                             : language.code == std::string("zh") ? "#2"
+                                                                  : "#3";
     script += "@click batchPrintPanel settingsPage\n@choose batchPrintPanel language \"" + item +
               "\"\n@click batchPrintPanel homePage\n@read batchPrintPanel table\n@render batchPrintPanel \"" +
               png(std::string("table-switched-") + language.name) + "\"\n";
@@ -288,7 +291,8 @@ TEST_F(WindowTextsScriptTest, TheSheetTableFollowsALiveLanguageSwitch) {
   script += "DUZOZAREDLITE\n@choose batchPrintLite settings \"#2 > #4\"\n@read batchPrintLite settings\nQUIT\n";
   const CadhostRun r = run(script, {kChinese});
   expectEveryLineWorked(r);
-  const char* evidence[] = {"平面图｜实际图框｜0", "平面图｜Detected frame｜0", "平面图｜实际图框｜0", "平面图｜實際圖框｜0"};
+  const char* evidence[] = {"平面图｜实际图框｜0", "平面图｜Detected frame｜0", "平面图｜实际图框｜0",
+                            "平面图｜實際圖框｜0"};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     const std::string row = readLine(r, "row 1", i + 1);
@@ -304,11 +308,12 @@ TEST_F(WindowTextsScriptTest, TheFullPanelWithNoDrawingSaysToOpenOne) {
   for (std::size_t i = 0; i < std::size(kLanguages); ++i) {
     SCOPED_TRACE(kLanguages[i].code);
     writeDefaults(kLanguages[i].code);
-    const CadhostRun r = run("QUODL\n@read batchPrintPanel status\n@click batchPrintPanel export\n"
-                             "@read batchPrintPanel status\n@click batchPrintPanel preflight\n"
-                             "@read batchPrintPanel status\n@render batchPrintPanel \"" +
-                                 png(std::string("full-no-drawing-") + kLanguages[i].name) + "\"\nQUIT\n",
-                             {});
+    const CadhostRun r =
+        run("QUODL\n@read batchPrintPanel status\n@click batchPrintPanel export\n"
+            "@read batchPrintPanel status\n@click batchPrintPanel preflight\n"
+            "@read batchPrintPanel status\n@render batchPrintPanel \"" +
+                png(std::string("full-no-drawing-") + kLanguages[i].name) + "\"\nQUIT\n",
+            {});
     expectEveryLineWorked(r);
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(readLine(r, "status", n), said[i]) << n;
     EXPECT_FALSE(has(r, "DUZOZAREDEXEC")) << r.output;
@@ -323,13 +328,14 @@ TEST_F(WindowTextsScriptTest, RemoveThenRestorePutsASheetBackWhereItWas) {
   for (std::size_t i = 0; i < std::size(kLanguages); ++i) {
     SCOPED_TRACE(kLanguages[i].code);
     writeDefaults(kLanguages[i].code);
-    const CadhostRun r = run("QUODL\n@choose batchPrintPanel scope \"#2\"\n@wait batchPrintPanel tile1Value 3\n"
-                             "@click batchPrintPanel order-1\n@click batchPrintPanel remove\n"
-                             "@read batchPrintPanel status\n@render batchPrintPanel \"" +
-                                 png(std::string("removed-") + kLanguages[i].name) +
-                                 "\"\n@click batchPrintPanel restore\n@read batchPrintPanel status\n"
-                                 "@read batchPrintPanel table\nQUIT\n",
-                             {kLayouts});
+    const CadhostRun r =
+        run("QUODL\n@choose batchPrintPanel scope \"#2\"\n@wait batchPrintPanel tile1Value 3\n"
+            "@click batchPrintPanel order-1\n@click batchPrintPanel remove\n"
+            "@read batchPrintPanel status\n@render batchPrintPanel \"" +
+                png(std::string("removed-") + kLanguages[i].name) +
+                "\"\n@click batchPrintPanel restore\n@read batchPrintPanel status\n"
+                "@read batchPrintPanel table\nQUIT\n",
+            {kLayouts});
     expectEveryLineWorked(r);
     EXPECT_EQ(readLine(r, "status", 1), removed[i]);
     EXPECT_EQ(readLine(r, "status", 2), restored[i]);
@@ -351,9 +357,10 @@ TEST_F(WindowTextsScriptTest, ABlockPickTypedBeforeThePanelWorksAndSaysWhatHappe
   for (std::size_t i = 0; i < std::size(kLanguages); ++i) {
     SCOPED_TRACE(kLanguages[i].code);
     writeDefaults(kLanguages[i].code);
-    const CadhostRun r = run("DUZOZAREDPICKBLOCK\n5000000,5000000\n@read batchPrintPanel status\n"
-                             "DUZOZAREDPICKBLOCK\n3E\n@read batchPrintPanel recognitionStatus\nQUIT\n",
-                             {model});
+    const CadhostRun r =
+        run("DUZOZAREDPICKBLOCK\n5000000,5000000\n@read batchPrintPanel status\n"
+            "DUZOZAREDPICKBLOCK\n3E\n@read batchPrintPanel recognitionStatus\nQUIT\n",
+            {model});
     expectEveryLineWorked(r);
     EXPECT_EQ(readLine(r, "status"), said[i].nothing);
     EXPECT_EQ(readLine(r, "recognitionStatus"), said[i].block);
@@ -376,7 +383,8 @@ TEST_F(WindowTextsScriptTest, StopQueueSaysTheCurrentFileIsCancelled) {
     writeDefaults(kLanguages[i].code);
     const CadhostRun r = run("DUZOZAREDFILES\n@file \"" + home_ / "drawings" +
                                  "\"\n@click fileQueuePanel addFolder\nDELAY\n1500\n"
-                                 "@wait fileQueuePanel queueTable b.dwg\n@file \"" + home_ / "out" +
+                                 "@wait fileQueuePanel queueTable b.dwg\n@file \"" +
+                                 home_ / "out" +
                                  "\"\n@click fileQueuePanel chooseOutput\n@click fileQueuePanel startButton\n"
                                  "@click fileQueuePanel cancelButton\n@read fileQueuePanel status\n"
                                  "@render fileQueuePanel \"" +
@@ -393,14 +401,16 @@ TEST_F(WindowTextsScriptTest, StopQueueSaysTheCurrentFileIsCancelled) {
 // A second export in one run: the progress window a click reaches is the new job's, never the last one's finished
 // window, so the new job can be cancelled from the window a user sees.
 TEST_F(WindowTextsScriptTest, TheProgressWindowACancelReachesIsTheCurrentJobs) {
-  writeDefaults("en", R"("Quodline.OutputPath": ")" + home_ / "out" + R"(", "Quodline.OutputLocationMode": 5, )"
-                      R"("Quodline.OutputMode": 1)");
-  const CadhostRun r = run("QUODL\n@choose batchPrintPanel scope \"#2\"\n@wait batchPrintPanel tile1Value 3\n"
-                           "@click batchPrintPanel export\nDELAY\n0\n"
-                           "QUODL\n@choose batchPrintPanel scope \"#2\"\n@wait batchPrintPanel tile1Value 3\n"
-                           "@click batchPrintPanel export\n@click printProgress cancelPrinting\nDELAY\n0\n"
-                           "@read batchPrintPanel status\nQUIT\n",
-                           {kLayouts});
+  writeDefaults("en", R"("Quodline.OutputPath": ")" + home_ / "out" +
+                          R"(", "Quodline.OutputLocationMode": 5, )"
+                          R"("Quodline.OutputMode": 1)");
+  const CadhostRun r =
+      run("QUODL\n@choose batchPrintPanel scope \"#2\"\n@wait batchPrintPanel tile1Value 3\n"
+          "@click batchPrintPanel export\nDELAY\n0\n"
+          "QUODL\n@choose batchPrintPanel scope \"#2\"\n@wait batchPrintPanel tile1Value 3\n"
+          "@click batchPrintPanel export\n@click printProgress cancelPrinting\nDELAY\n0\n"
+          "@read batchPrintPanel status\nQUIT\n",
+          {kLayouts});
   expectEveryLineWorked(r);
   EXPECT_EQ(readLine(r, "status").rfind("Export cancelled.", 0), 0u) << readLine(r, "status");
 }
@@ -424,8 +434,9 @@ TEST_F(WindowTextsScriptTest, AWrongChoiceIsAnsweredWithTheItemsThereAre) {
                   "The menu of \"settings\" has no item \"Nowhere\" to choose. Its items: \"Output folder…\", "
                   "\"Language\" (or #1, #2, …).\n"))
       << r.output;
-  EXPECT_TRUE(has(r, "has no item \"Language > Nowhere\" to choose. Its items: \"Follow CAD\", \"简体中文\", "
-                     "\"繁體中文\", \"English\" (or #1, #2, …).\n"))
+  EXPECT_TRUE(has(r,
+                  "has no item \"Language > Nowhere\" to choose. Its items: \"Follow CAD\", \"简体中文\", "
+                  "\"繁體中文\", \"English\" (or #1, #2, …).\n"))
       << r.output;
 }
 

@@ -11,13 +11,13 @@
 
 #include "foundation/format.h"
 #include "full_panel_fixture.h"
+#include "label_fit.h"
 #include "panels/job_status_line.h"
 #include "plot/print_jobs.h"
-#include "ui/localisation.h"
-#include "label_fit.h"
 #include "reference_picture.h"
 #include "toolkit/rendering.h"
 #include "toolkit/table_view.h"
+#include "ui/localisation.h"
 
 namespace panels_test {
 namespace {

@@ -61,8 +61,8 @@ TEST_F(FullPanelRowsTest, TheTableFollowsAChangeOfLanguageKeepingTheUsersEdits) 
   addManualFrameToFullPanel(VexBatchPrintSourceLayout, "A3 Block", 0, 0, 420, 297);
   ASSERT_EQ(p.rows().size(), 5u);
   auto cell = [&](const char* column, long row) {
-    auto* field = dynamic_cast<toolkit::TextField*>(
-        p.table()->viewAtColumn(p.table()->columnWithIdentifier(column), row, true));
+    auto* field =
+        dynamic_cast<toolkit::TextField*>(p.table()->viewAtColumn(p.table()->columnWithIdentifier(column), row, true));
     return field != nullptr ? std::vector<std::string>{field->stringValue(), field->toolTip()}
                             : std::vector<std::string>{"<none>"};
   };
@@ -84,7 +84,7 @@ TEST_F(FullPanelRowsTest, TheTableFollowsAChangeOfLanguageKeepingTheUsersEdits) 
     SCOPED_TRACE(language.language);
     useLanguage(language.language);
     ASSERT_EQ(names(p.rows()), (std::vector<std::string>{"A3 Polylines 图框 01", "A3 Block 图框 01",
-                                                          "A4 Portrait 图框 01", language.manualName, "我的图框"}));
+                                                         "A4 Portrait 图框 01", language.manualName, "我的图框"}));
     const std::string setup = cell("setup", 1)[0];
     EXPECT_TRUE(setup.starts_with(language.evidence)) << setup;
     EXPECT_EQ(cell("setup", 1)[1], setup);

@@ -60,8 +60,7 @@ TEST_F(QueueTest, CellsShowOrderNameStyleStateAndMessage) {
   panel.items()[2]->message = foundation::format(QDLT("已输出 %@ / %@ 页；%@"), "1", "3", QDLT("打印停止"));
   panel.refresh();
   EXPECT_EQ(cellText(panel, "message", 1), "已输出 1 页：" + tree / "out");
-  for (const auto& [language, exported, stopped] :
-       std::vector<std::tuple<std::string, std::string, std::string>>{
+  for (const auto& [language, exported, stopped] : std::vector<std::tuple<std::string, std::string, std::string>>{
            {"en", "Exported 1 page: ", "Exported 1 / 3 pages; Plotting stopped"},
            {"zh-Hant", "已輸出 1 頁：", "已輸出 1 / 3 頁；列印停止"},
            {"zh", "已输出 1 页：", "已输出 1 / 3 页；打印停止"}}) {

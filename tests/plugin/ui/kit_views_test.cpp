@@ -189,8 +189,9 @@ TEST_F(KitViewsTest, WrappingTextShowsItsReasonWholeInItsLines) {
     const auto texts = ops(*context, RecordedOperation::Kind::text);
     return texts.empty() ? std::vector<std::string>{} : texts[0]->text.lines;
   };
-  const std::string blocked = "Export failed: Layout not found: A4 Portrait. The job cannot finish; click Resume to "
-                              "discard or retry it.";
+  const std::string blocked =
+      "Export failed: Layout not found: A4 Portrait. The job cannot finish; click Resume to "
+      "discard or retry it.";
   auto label = QDLWrappingText(blocked);
   label->setFrame({0, 0, 246, 57});
   std::vector<std::string> lines = shownLines(*label);
@@ -204,8 +205,9 @@ TEST_F(KitViewsTest, WrappingTextShowsItsReasonWholeInItsLines) {
   EXPECT_EQ(joined, blocked);
   EXPECT_EQ(label->toolTip(), blocked);
 
-  const std::string path = "Export failed: Cannot create folder \"/Users/designer/Projects/Riverside Tower/Issued "
-                           "drawings/2026/PDF/Ferrolin-PDF-0A1B2C3D\": Permission denied. Click Resume to retry it.";
+  const std::string path =
+      "Export failed: Cannot create folder \"/Users/designer/Projects/Riverside Tower/Issued "
+      "drawings/2026/PDF/Ferrolin-PDF-0A1B2C3D\": Permission denied. Click Resume to retry it.";
   label->setStringValue(path);
   lines = shownLines(*label);
   ASSERT_EQ(lines.size(), 3u);
