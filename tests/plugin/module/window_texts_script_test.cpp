@@ -358,8 +358,9 @@ TEST_F(WindowTextsScriptTest, ABlockPickTypedBeforeThePanelWorksAndSaysWhatHappe
     SCOPED_TRACE(kLanguages[i].code);
     writeDefaults(kLanguages[i].code);
     const CadhostRun r =
-        run("DUZOZAREDPICKBLOCK\n5000000,5000000\n@read batchPrintPanel status\n"
-            "DUZOZAREDPICKBLOCK\n3E\n@read batchPrintPanel recognitionStatus\nQUIT\n",
+        run("DUZOZAREDPICKBLOCK\n5000000,5000000\n@read batchPrintPanel status\n@render batchPrintPanel \"" +
+                png(std::string("pick-nothing-") + kLanguages[i].name) +
+                "\"\nDUZOZAREDPICKBLOCK\n3E\n@read batchPrintPanel recognitionStatus\nQUIT\n",
             {model});
     expectEveryLineWorked(r);
     EXPECT_EQ(readLine(r, "status"), said[i].nothing);
