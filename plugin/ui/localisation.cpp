@@ -138,6 +138,17 @@ void rememberOwnWording(std::string_view zh, std::string_view en, std::optional<
 std::optional<std::string> remade(const std::array<QDLFormatPattern, 3>& forms, std::string_view text,
                                   std::string_view plural, std::size_t target, int depth);
 
+// Whether the text is one the catalogue or a caller's own wording has, as it stands.
+bool known(std::string_view text) {
+  if (catalogIndex(text) || maps().reverse.contains(text)) return true;
+  OwnWordings& own = ownWordings();
+  std::lock_guard lock(own.mutex);
+  for (const OwnWording& wording : own.wordings) {
+    if (std::find(wording.texts.begin(), wording.texts.end(), text) != wording.texts.end()) return true;
+  }
+  return false;
+}
+
 std::string relocalized(std::string_view text, int depth) {
   if (text.empty()) return {};
   const Maps& m = maps();
@@ -186,13 +197,14 @@ std::optional<std::string> remade(const std::array<QDLFormatPattern, 3>& forms, 
 // A text relocalised as a sentence: when it is not a catalogue text with its full stop, its text without the stop
 // may be (a reason said as a sentence), and gets the stop of the resolved language.
 std::string relocalizedSentence(std::string_view sentence, bool english) {
-  std::string made = relocalized(sentence, 0);
-  if (made != sentence) return made;
   const std::size_t stop = sentence.ends_with("。") ? 3 : sentence.ends_with('.') ? 1 : 0;
-  if (stop == 0) return made;
-  const std::string_view bare = sentence.substr(0, sentence.size() - stop);
-  const std::string again = relocalized(bare, 0);
-  return again != bare ? again + (english ? "." : "。") : made;
+  if (stop > 0 && !known(sentence)) {
+    // Tried first, so that a value at the end of a format does not take the stop in with it.
+    const std::string_view bare = sentence.substr(0, sentence.size() - stop);
+    const std::string again = relocalized(bare, 0);
+    if (again != bare) return again + (english ? "." : "。");
+  }
+  return relocalized(sentence, 0);
 }
 
 // A line of sentences, such as a status line that says why a job stopped and then what is left of it: the
@@ -235,7 +247,7 @@ std::string relocalizedSentences(std::string_view text) {
 }  // namespace
 
 std::string QDLRelocalized(std::string_view text) {
-  const std::string whole = relocalized(text, 0);
+  const std::string whole = relocalizedSentence(text, QDLResolvedLanguage() == "en");
   return whole != text ? whole : relocalizedSentences(text);
 }
 

@@ -213,6 +213,9 @@ TEST_F(LanguageTest, ShownTextsAreMadeAgainInTheNewLanguage) {
       {"en", "已暂时移除 1 个页面；可点击“恢复”。", "Removed 1 sheet; Restore brings it back."},
       {"zh-Hant", "Removed 1 sheet; Restore brings it back.", "已暫時移除 1 個頁面；可點擊「恢復」。"},
       {"en", "已将 2 张选中图纸设为 55%；其他图纸未改变。", "Set 2 selected sheets to 55%; other sheets unchanged."},
+      // A reason said as a sentence: the stop is the language's own, not part of the value.
+      {"en", "输出失败：Layout not found: A4。", "Export failed: Layout not found: A4."},
+      {"zh-Hant", "Export failed: Layout not found: A4.", "輸出失敗：Layout not found: A4。"},
       // Anything else as it is.
       {"en", "平面图 图框 01", "平面图 图框 01"},
       {"en", "status=11 not a plot-style table", "status=11 not a plot-style table"},
