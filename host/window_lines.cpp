@@ -172,7 +172,8 @@ std::string choose(const std::string& arguments) {
   const std::vector<toolkit::MenuRecord>& menus = toolkit::ModalResponder::shared().menus();
   if (!startsWith(reply, "The menu of") || menus.size() <= shown) return reply;
   const toolkit::MenuRecord& menu = menus[shown];
-  return reply + " Its items: " + quotedList(menu.missedAmong.empty() ? menu.itemTitles : menu.missedAmong) + ".";
+  return reply + " Its items: " + quotedList(menu.missedAmong.empty() ? menu.itemTitles : menu.missedAmong) +
+         " (or #1, #2, …).";
 }
 
 // The button of the alert by title or "#n"; -1 when it has none.

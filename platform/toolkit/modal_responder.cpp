@@ -78,6 +78,21 @@ std::vector<std::string> shownTitles(const Menu& menu) {
   return titles;
 }
 
+// "#3": the third item a person sees in the menu, separators and hidden items left out; null otherwise.
+MenuItem* shownItemAt(const Menu& menu, const std::string& text) {
+  if (text.size() < 2 || text[0] != '#' || text.size() > 7) return nullptr;
+  std::size_t n = 0;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return nullptr;
+    n = n * 10 + static_cast<std::size_t>(text[i] - '0');
+  }
+  for (const auto& item : menu.items()) {
+    if (item->isSeparatorItem() || item->isHidden()) continue;
+    if (--n == 0) return item.get();
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 MenuItem* ModalResponder::pickFromMenu(Menu& menu, const Event*, View*) {
@@ -97,6 +112,7 @@ MenuItem* ModalResponder::pickFromMenu(Menu& menu, const Event*, View*) {
   for (std::size_t i = 0; i < path.size() && level != nullptr; ++i) {
     MenuItem* item = level->itemWithTitle(path[i]);
     if (item == nullptr) item = level->itemWithIdentifier(path[i]);
+    if (item == nullptr) item = shownItemAt(*level, path[i]);
     if (item == nullptr || !item->isEnabled() || item->isHidden()) {
       picked = nullptr;
       record.missedAmong = shownTitles(*level);

@@ -72,8 +72,8 @@ class ModalResponder {
   // The next alert is answered with its button at `index` (0-based): the response 1000 + index.
   void answerNextAlertWithButton(long index);
   void answerNextFilePanel(FilePanelAnswer answer);
-  // The next menu picks the item with these titles or identifiers (a submenu's, then the item's in it); empty:
-  // dismissed.
+  // The next menu picks the item with these titles or identifiers, or at these positions among the shown items
+  // as "#1", "#2"… (a submenu's, then the item's in it); empty: dismissed.
   void pickNextMenuItem(std::vector<std::string> titles);
   // Takes back the pick given last while no menu has used it; false when there is none.
   bool withdrawLastMenuPick();

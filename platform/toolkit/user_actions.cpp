@@ -95,9 +95,14 @@ std::string queueKey(Window* window, const std::string& keyName) {
 
 Window* findWindow(const std::string& name) {
   const std::vector<Window*> windows = Application::shared().windows();
+  // Of several windows of one identifier (a finished one not yet released), the one that shows.
+  Window* named = nullptr;
   for (Window* w : windows) {
-    if (!w->identifier().empty() && w->identifier() == name) return w;
+    if (w->identifier().empty() || w->identifier() != name) continue;
+    if (w->isVisible()) return w;
+    if (named == nullptr) named = w;
   }
+  if (named != nullptr) return named;
   for (Window* w : windows) {
     if (w->title() == name) return w;
   }

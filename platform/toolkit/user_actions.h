@@ -16,7 +16,7 @@ class TextField;
 class View;
 class Window;
 
-// A window by its identifier, else by its title; nullptr when none has it.
+// A window by its identifier (of several, one that shows), else by its title; nullptr when none has it.
 Window* findWindow(const std::string& name);
 // A view of the window by identifier (the title-bar buttons included).
 View* findView(Window& window, const std::string& identifier);

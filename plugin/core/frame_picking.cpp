@@ -19,6 +19,7 @@
 #include "foundation/user_defaults.h"
 
 VexBatchPrintSource gBatchInteractionSource = VexBatchPrintSourceLayout;
+bool gBatchInteractionSourceRequested = false;
 VexBatchPrintSource gBatchRangeSource = VexBatchPrintSourceLayout;
 VexBatchPrintSource gBatchManualSource = VexBatchPrintSourceLayout;
 
@@ -47,6 +48,19 @@ bool fillsItsExtents(const cad::Curve& curve) {
 
 }  // namespace
 
+namespace {
+
+// The space a pick works in: the one the panel asked for, once; otherwise the one the user works in.
+VexBatchPrintSource takeInteractionSource() {
+  if (!gBatchInteractionSourceRequested) {
+    return vexBatchPrintSourceForCurrentSpace() == 1 ? VexBatchPrintSourceModel : VexBatchPrintSourceLayout;
+  }
+  gBatchInteractionSourceRequested = false;
+  return gBatchInteractionSource;
+}
+
+}  // namespace
+
 bool vexBatchActivateInteractionSpace(VexBatchPrintSource source) {
   if (source == VexBatchPrintSourceModel) return vexBatchActivateLayout(L"Model");
   if (vexBatchPrintSourceForCurrentSpace() != VexBatchPrintSourceLayout) return false;
@@ -65,14 +79,17 @@ bool vexBatchSelectableFrameEntity(const cad::Entity* entity) {
 
 void vexBatchPrintPickLayer() {
   if (vexBatchPrintWorkActive()) return;
-  if (!vexBatchActivateInteractionSpace(gBatchInteractionSource)) {
+  if (!vexBatchActivateInteractionSpace(takeInteractionSource())) {
     return reportPickFailure(L"点选图层失败：无法进入当前选择的布局或模型空间。",
                              "Pick layer failed: cannot enter the chosen layout or model space.");
   }
   cad::ads_name picked;
   cad::ads_point at;
-  if (cad::acedEntSel(L"点选一个图形以取得图框图层: ", picked, at) != cad::RTNORM) {
-    return reportPickFailure(L"已取消点选图层。", "Pick layer cancelled.");
+  const int answer = cad::acedEntSel(L"点选一个图形以取得图框图层: ", picked, at);
+  if (answer == cad::RTCAN) return reportPickFailure(L"已取消点选图层。", "Pick layer cancelled.");
+  // Empty space, or Enter: the pick ended without an object, which is no cancellation.
+  if (answer != cad::RTNORM) {
+    return reportPickFailure(L"点选图层失败：未选中任何对象。", "Pick layer failed: no object was picked.");
   }
   cad::Entity* entity = openPicked(picked);
   if (entity == nullptr)
@@ -93,7 +110,7 @@ void vexBatchPrintPickLayer() {
 }
 
 void vexBatchPrintPickFrames() {
-  if (!vexBatchActivateInteractionSpace(gBatchInteractionSource)) {
+  if (!vexBatchActivateInteractionSpace(takeInteractionSource())) {
     return reportPickFailure(L"点选范围失败：无法进入当前选择的布局或模型空间。",
                              "Pick objects failed: cannot enter the chosen layout or model space.");
   }
@@ -130,14 +147,16 @@ void vexBatchPrintPickFrames() {
 
 void vexBatchPrintPickBlock() {
   if (vexBatchPrintWorkActive()) return;
-  if (!vexBatchActivateInteractionSpace(gBatchInteractionSource)) {
+  if (!vexBatchActivateInteractionSpace(takeInteractionSource())) {
     return reportPickFailure(L"点选图块失败：无法进入当前选择的布局或模型空间。",
                              "Pick block failed: cannot enter the chosen layout or model space.");
   }
   cad::ads_name picked;
   cad::ads_point at;
-  if (cad::acedEntSel(L"点选一个图块以批量打印全部同名图块: ", picked, at) != cad::RTNORM) {
-    return reportPickFailure(L"已取消点选图块。", "Pick block cancelled.");
+  const int answer = cad::acedEntSel(L"点选一个图块以批量打印全部同名图块: ", picked, at);
+  if (answer == cad::RTCAN) return reportPickFailure(L"已取消点选图块。", "Pick block cancelled.");
+  if (answer != cad::RTNORM) {
+    return reportPickFailure(L"点选图块失败：未选中任何对象。", "Pick block failed: no object was picked.");
   }
   cad::Entity* entity = openPicked(picked);
   if (entity == nullptr)

@@ -13,6 +13,9 @@ class Entity;
 // The space the next interaction works in. The panels set them before they queue the command; the range
 // selection sets its own when the compact panel is in use.
 extern VexBatchPrintSource gBatchInteractionSource;  // the layer, frame and block picks
+// Set with gBatchInteractionSource by a panel's request, and taken by the pick it asks for: a pick typed on the
+// command line works in the space the user is in.
+extern bool gBatchInteractionSourceRequested;
 extern VexBatchPrintSource gBatchRangeSource;        // the range selection
 extern VexBatchPrintSource gBatchManualSource;       // the manual frame
 

@@ -50,6 +50,26 @@ std::string englishSingulars(std::string text) {
   return text;
 }
 
+std::string englishPlurals(std::string text) {
+  for (std::size_t at = 0; (at = text.find("1 ", at)) != std::string::npos; ++at) {
+    if (at > 0 && text[at - 1] != ' ' && text[at - 1] != '(') continue;
+    std::size_t noun = at + 2;
+    for (const std::string_view between : {"selected ", "more "}) {
+      if (text.compare(noun, between.size(), between) == 0) noun += between.size();
+    }
+    for (const std::string_view plural : kCountedNouns) {
+      const std::string_view singular = plural.substr(0, plural.size() - 1);
+      const std::size_t end = noun + singular.size();
+      if (text.compare(noun, singular.size(), singular) != 0) continue;
+      if (end < text.size() && isWordCharacter(text[end])) continue;
+      if (end + 1 < text.size() && text[end] == '.' && isWordCharacter(text[end + 1])) continue;
+      text.insert(end, "s");
+      break;
+    }
+  }
+  return text;
+}
+
 std::string countedText(std::string text) {
   std::string singular = englishSingulars(text);
   if (singular == text) return text;

@@ -24,3 +24,5 @@ std::string chosenText(std::string_view zh, std::string_view en, std::optional<s
 std::string countedText(std::string text);
 // The English agreement alone, whatever the interface language.
 std::string englishSingulars(std::string text);
+// Its reverse: "1 sheet" reads "1 sheets" again, as the catalogue writes the noun.
+std::string englishPlurals(std::string text);

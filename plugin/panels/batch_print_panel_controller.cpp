@@ -1,6 +1,8 @@
 #include "panels/batch_print_panel_controller.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -269,7 +271,10 @@ QDLControls VexBatchPrintPanelController::makeControls() {
   overwriteButton_ = checkbox("允许覆盖同名文件", panelBoolSetting("Quodline.Overwrite", false), later);
   c["overwrite"] = overwriteButton_;
 
-  statusLabel_ = secondaryText(QDLT("不会修改或保存 DWG；打印设置只在内存中使用。"));
+  // Three lines: a reason, the path it names cut in its middle, and what the user can do next all show.
+  auto status = QDLWrappingText(QDLT("不会修改或保存 DWG；打印设置只在内存中使用。"));
+  status->setTextColor(Color::named(SystemColor::secondaryLabel));
+  statusLabel_ = status;
   c["status"] = statusLabel_;
   previewButton_ = modern("preview", "预览选中页", later);
   previewButton_->setToolTip(QDLT("按真实打印参数生成一页临时 PDF，不写入正式输出目录"));
@@ -300,11 +305,23 @@ QDLControls VexBatchPrintPanelController::makeControls() {
 
 std::string VexBatchPrintPanelController::defaultNameTemplate() { return QDLL("{序号}-{页面}", "{index}-{page}"); }
 
-// The window's walk relocalises the texts it knows; the lines composed here from counts, and a default name
-// template the user never changed, are composed again in the new language.
+// The window's walk relocalises the texts it knows; the lines composed here from counts, the rows' own texts (the
+// table's cells are made from them again, the highlight kept), the status line, and a default name template the
+// user never changed, are composed again in the new language.
 void VexBatchPrintPanelController::languageChanged() {
   updateRecognitionStatus();
-  updateSummary();
+  for (const VexBatchPrintRows* rows : {&allRows_, &removedRows_}) {
+    for (const auto& row : *rows) vexBatchComposeRowTexts(*row);
+  }
+  const VexBatchPrintRows highlighted = highlightedRows();
+  applyFilterAndSort();
+  std::set<long> again;
+  for (const auto& row : highlighted) {
+    if (const auto it = std::find(rows_.begin(), rows_.end(), row); it != rows_.end()) again.insert(it - rows_.begin());
+  }
+  table_->selectRowIndexes(again, false);
+  headingLabel_->setStringValue(QDLRelocalized(headingLabel_->stringValue()));
+  statusLabel_->setStringValue(QDLRelocalized(statusLabel_->stringValue()));
   if (!panelStringSetting("Quodline.NameTemplate", "").empty() || nameTemplate_->isEditing()) return;
   const std::string shown = nameTemplate_->stringValue();
   for (const std::string& other :

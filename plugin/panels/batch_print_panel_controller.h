@@ -208,6 +208,8 @@ class VexBatchPrintPanelController final : public toolkit::WindowDelegate,
   void countBlankFrames(const std::wstring& currentLayout, bool currentOnly);
   bool listIsReorderable() const;
   void moveSelectedRow(long by);
+  // All rows with the removed ones back in their places.
+  VexBatchPrintRows listWithRemovedRows() const;
   // The shown rows whose indexes the table highlights.
   VexBatchPrintRows highlightedRows() const;
   // The text's width in the system font, as the column fit measures it.
@@ -253,6 +255,10 @@ class VexBatchPrintPanelController final : public toolkit::WindowDelegate,
   std::shared_ptr<toolkit::TextField> diagnosticsLabel_;
   std::shared_ptr<toolkit::TextField> statusLabel_;
 };
+
+// Composes a row's shown texts that are the plug-in's own (its setup's evidence, a manual frame's default name and
+// model-space label) in the interface language, from what the row keeps of them.
+void vexBatchComposeRowTexts(VexBatchPrintRow& row);
 
 // The one full panel, null until first needed and again after unload.
 extern std::unique_ptr<VexBatchPrintPanelController> gBatchPrintPanelController;

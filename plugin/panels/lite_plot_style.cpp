@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <vector>
 
 #include "cad/base/result_buffer.h"
 #include "cad/commands/environment.h"
@@ -40,28 +39,23 @@ std::optional<std::wstring> environmentValue(const wchar_t* name) {
   return value;
 }
 
-// Every non-empty part of PrinterStyleSheetDir, as it stands; parts that are not absolute paths are skipped,
-// as they would put the style wherever the host happens to run. Only without any: the roaming folder's.
-std::vector<std::string> targetFolders() {
-  std::vector<std::string> folders;
+// The user's plot-style folder: the first absolute part of PrinterStyleSheetDir, where the host lists the user's
+// own folder before its bundled ones, which no run writes into; parts that are not absolute paths are skipped,
+// as they would put the style wherever the host happens to run. Without any: the roaming folder's.
+std::string userPlotStyleFolder() {
   if (const std::optional<std::wstring> list = environmentValue(L"PrinterStyleSheetDir")) {
     const std::string text = foundation::utf8FromWideLossy(*list);
     std::size_t start = 0;
     while (start <= text.size()) {
       const std::size_t end = std::min(text.find(';', start), text.size());
       const std::string part = text.substr(start, end - start);
-      if (!part.empty() && part.front() == '/') folders.push_back(part);
+      if (!part.empty() && part.front() == '/') return part;
       start = end + 1;
     }
   }
-  if (folders.empty()) {
-    const std::optional<std::wstring> roaming = environmentValue(L"ROAMABLEROOTPREFIX");
-    if (roaming && !roaming->empty()) {
-      folders.push_back(
-          foundation::appendingPathComponent(foundation::utf8FromWideLossy(*roaming), "Plotters/Plot Styles"));
-    }
-  }
-  return folders;
+  const std::optional<std::wstring> roaming = environmentValue(L"ROAMABLEROOTPREFIX");
+  if (!roaming || roaming->empty()) return {};
+  return foundation::appendingPathComponent(foundation::utf8FromWideLossy(*roaming), "Plotters/Plot Styles");
 }
 
 // The host reads its plot-style folders again, so that a file just copied is listed.
@@ -125,13 +119,14 @@ bool QDLInstallLitePlotStyle(const std::string& sourcePath, const std::string& f
 
 VexBatchLiteStyleProblem vexBatchLiteInstallPlotStyle() {
   if (vexBatchUsesNamedPlotStyles()) return VexBatchLiteStyleProblem::namedPlotStyles;
-  const std::string source = QDLLitePlotStyleResourcePath();
-  for (const std::string& folder : targetFolders()) {
-    if (!QDLInstallLitePlotStyle(source, folder)) continue;
-    refreshHostLists();
-    if (hostListsStyle()) return VexBatchLiteStyleProblem::none;
+  // Only the user's folder: a file of the name there that differs is the user's to move, and a copy put in a
+  // later folder would never be the one the host plots with.
+  const std::string folder = userPlotStyleFolder();
+  if (folder.empty() || !QDLInstallLitePlotStyle(QDLLitePlotStyleResourcePath(), folder)) {
+    return VexBatchLiteStyleProblem::cannotInstall;
   }
-  return VexBatchLiteStyleProblem::cannotInstall;
+  refreshHostLists();
+  return hostListsStyle() ? VexBatchLiteStyleProblem::none : VexBatchLiteStyleProblem::cannotInstall;
 }
 
 std::string vexBatchLiteStyleProblemText(VexBatchLiteStyleProblem problem, bool english) {

@@ -1,7 +1,7 @@
 #pragma once
 // The compact export's monochrome 0.05 mm plot style: a colour-dependent table shipped in the plug-in bundle's
-// resources, copied into the host's plot-style folder before an export that uses it. A file of the same name
-// that differs is never overwritten: the next folder is tried instead. Main thread, inside the export.
+// resources, copied into the user's plot-style folder before an export that uses it. A file of the same name
+// that differs is never overwritten, and no other folder is written instead. Main thread, inside the export.
 
 #include <optional>
 #include <string>
@@ -11,7 +11,7 @@ inline constexpr char QDLLitePlotStyleName[] = "NUVOLK-Lite-Mono-005-v1.ctb";
 
 enum class VexBatchLiteStyleProblem { none, namedPlotStyles, cannotInstall };
 // Installs the style and checks that the host lists it: named plot styles are refused before any file is
-// touched; otherwise each folder is tried in turn.
+// touched; otherwise the user's plot-style folder (the first of the host's, else the roaming one) takes it.
 VexBatchLiteStyleProblem vexBatchLiteInstallPlotStyle();
 // The problem's text in the interface language, or in English (for the command line).
 std::string vexBatchLiteStyleProblemText(VexBatchLiteStyleProblem problem, bool english = false);

@@ -20,6 +20,7 @@
 #include "foundation/transforms.h"
 #include "panels/batch_print_panel_controller.h"
 #include "panels/job_status_line.h"
+#include "panels/lite_panel.h"
 #include "panels/preflight_file_system.h"
 #include "plot/output_placement.h"
 #include "plot/plot_style_queries.h"
@@ -206,7 +207,7 @@ bool VexBatchPrintPanelController::runPreflightShowingDialog(bool showDialog) {
 
   const bool passed = f.required.empty();
   if (!passed) {
-    // The line is cut at its end: the first issue comes first, the count of the others after it.
+    // The first issue comes first, the count of the others after it.
     const std::string first = statusSentence(f.required.front());
     const long others = static_cast<long>(f.required.size()) - 1;
     refuse(others == 0 ? foundation::format(QDLL("预检失败：%@任务未提交。", "Preflight failed: %@ Job not submitted.",
@@ -228,4 +229,7 @@ bool VexBatchPrintPanelController::runPreflightShowingDialog(bool showDialog) {
   return passed;
 }
 
-void VexBatchPrintPanelController::preflight() { static_cast<void>(runPreflightShowingDialog(true)); }
+void VexBatchPrintPanelController::preflight() {
+  if (!vexBatchHasActiveDocument()) return refuse(vexBatchLiteNoDrawingText());
+  static_cast<void>(runPreflightShowingDialog(true));
+}

@@ -15,6 +15,7 @@
 #include "foundation/uuid.h"
 #include "panels/batch_print_panel_controller.h"
 #include "panels/job_status_line.h"
+#include "panels/lite_panel.h"
 #include "plot/output_placement.h"
 #include "plot/pending_job_claim.h"
 #include "plot/pending_job_snapshot.h"
@@ -96,6 +97,7 @@ VexBatchPrintPageSpec VexBatchPrintPanelController::pageSpecForRow(const VexBatc
 
 void VexBatchPrintPanelController::stagePrint() {
   if (refusedWhilePlotting()) return;
+  if (!vexBatchHasActiveDocument()) return refuse(vexBatchLiteNoDrawingText());
   reloadPlotStylesForActiveDrawing();
   VexBatchPrintRows staged;
   for (const auto& row : orderedOutputRows()) {

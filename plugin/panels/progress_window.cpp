@@ -1,6 +1,7 @@
 #include "panels/progress_window.h"
 
 #include <utility>
+#include <vector>
 
 #include "graphics/color.h"
 #include "graphics/font.h"
@@ -25,6 +26,14 @@ std::shared_ptr<toolkit::TextField> line(const toolkit::Rect& frame, const Color
   label->setTextColor(color);
   label->setLineBreakMode(lineBreak);
   return label;
+}
+
+// Every progress window that exists, the newest last. A finished job's window waits for its close timer; the
+// next job's window takes its place at once, so that the window a user sees, and a script names, is the one its
+// cancel reaches.
+std::vector<QDLPrintProgressWindow*>& progressWindows() {
+  static std::vector<QDLPrintProgressWindow*> windows;
+  return windows;
 }
 
 }  // namespace
@@ -70,14 +79,21 @@ QDLPrintProgressWindow::QDLPrintProgressWindow(std::weak_ptr<VexBatchPrintProgre
   content.addSubview(detailLabel_);
   content.addSubview(completedLabel_);
   content.addSubview(cancelButton_);
+  progressWindows().push_back(this);
 }
 
 QDLPrintProgressWindow::~QDLPrintProgressWindow() {
+  std::erase(progressWindows(), this);
   if (panel_->delegate() == this) panel_->setDelegate(nullptr);
   panel_->orderOut();
 }
 
 void QDLPrintProgressWindow::present() {
+  // One job plots at a time: any other window is an earlier job's, finished.
+  const std::vector<QDLPrintProgressWindow*> others = progressWindows();
+  for (QDLPrintProgressWindow* other : others) {
+    if (other != this) other->close();
+  }
   panel_->center();
   toolkit::Application::shared().activateIgnoringOtherApps(true);
   panel_->makeKeyAndOrderFront();

@@ -72,18 +72,21 @@ void VexBatchPrintPanelController::handOff(const std::string& prompt, const char
 void VexBatchPrintPanelController::pickFrameLayer() {
   if (refusedWhilePlotting()) return;
   gBatchInteractionSource = sourceOf(*sourceMode_);
+  gBatchInteractionSourceRequested = true;
   handOff(QDLT("请在 CAD 图面点选一个图形，以它所在的图层识别图框。"), "DUZOZAREDPICKLAYER");
 }
 
 void VexBatchPrintPanelController::pickFrames() {
   if (refusedWhilePlotting()) return;
   gBatchInteractionSource = sourceOf(*sourceMode_);
+  gBatchInteractionSourceRequested = true;
   handOff(QDLT("请在 CAD 图面框选或逐个选择需要打印的图块、矩形。"), "DUZOZAREDPICKFRAMES");
 }
 
 void VexBatchPrintPanelController::pickFrameBlock() {
   if (refusedWhilePlotting()) return;
   gBatchInteractionSource = sourceOf(*sourceMode_);
+  gBatchInteractionSourceRequested = true;
   handOff(QDLT("请在 CAD 图面点选一个图块；将打印全部同名图块。"), "DUZOZAREDPICKBLOCK");
 }
 

@@ -183,6 +183,7 @@ void VexBatchPrintPanelController::renameRow(toolkit::Control& sender) {
     toolkit::beep();
     return;
   }
+  if (name != row.layoutName) row.renamed = true;
   row.layoutName = name;
   field->setToolTip(name);
   updateSummary();
@@ -213,20 +214,37 @@ void VexBatchPrintPanelController::moveUp() { moveSelectedRow(-1); }
 
 void VexBatchPrintPanelController::moveDown() { moveSelectedRow(1); }
 
+// The list as it was before anything was removed: each removed row back at its place, the earliest first, so that
+// the places of those after it still count it.
+VexBatchPrintRows VexBatchPrintPanelController::listWithRemovedRows() const {
+  VexBatchPrintRows removed = removedRows_;
+  std::stable_sort(removed.begin(), removed.end(),
+                   [](const auto& a, const auto& b) { return a->removedAt < b->removedAt; });
+  VexBatchPrintRows list = allRows_;
+  for (const auto& row : removed) {
+    list.insert(list.begin() + static_cast<long>(std::min(row->removedAt, list.size())), row);
+  }
+  return list;
+}
+
 void VexBatchPrintPanelController::removeSelected() {
   if (table_->numberOfSelectedRows() == 0) {
     refuse(QDLT("请先选中要暂时移除的页面，可多选。"));
     return;
   }
   const VexBatchPrintRows removed = highlightedRows();
+  const VexBatchPrintRows whole = listWithRemovedRows();
   for (const auto& row : removed) {
+    row->removedAt = static_cast<std::size_t>(std::find(whole.begin(), whole.end(), row) - whole.begin());
     eraseRow(allRows_, row);
     removedRows_.push_back(row);
     if (row->manuallyAdded) eraseRow(manualRows_, row);
   }
   table_->deselectAll();
-  showStatus(countedText(
-      foundation::format(QDLT("已暂时移除 %ld 个页面；可点击“恢复”。"), static_cast<long>(removed.size()))));
+  const long count = static_cast<long>(removed.size());
+  // The pronoun agrees with the count as well as the noun.
+  showStatus(count == 1 ? QDLL("已暂时移除 1 个页面；可点击“恢复”。", "Removed 1 sheet; Restore brings it back.")
+                        : foundation::format(QDLT("已暂时移除 %ld 个页面；可点击“恢复”。"), count));
   applyFilterAndSort();
 }
 
@@ -235,8 +253,8 @@ void VexBatchPrintPanelController::restoreRemoved() {
     refuse(QDLT("当前没有可恢复的页面。"));
     return;
   }
+  allRows_ = listWithRemovedRows();
   for (const auto& row : removedRows_) {
-    allRows_.push_back(row);
     if (row->manuallyAdded && std::find(manualRows_.begin(), manualRows_.end(), row) == manualRows_.end()) {
       manualRows_.push_back(row);
     }

@@ -12,6 +12,7 @@
 #include "foundation/transforms.h"
 #include "foundation/user_defaults.h"
 #include "panels/batch_print_panel_controller.h"
+#include "panels/lite_panel.h"
 #include "plot/plot_style_queries.h"
 #include "recognition/blank_frames.h"
 #include "recognition/layout_scan.h"
@@ -60,6 +61,22 @@ bool endsWith(const std::string& s, const std::string& suffix) {
 }
 
 }  // namespace
+
+void vexBatchComposeRowTexts(VexBatchPrintRow& row) {
+  const bool layout = row.source == VexBatchPrintSourceLayout;
+  if (row.manuallyAdded && !layout) row.sourceName = QDLT("模型空间");
+  if (row.manuallyAdded && !row.renamed) {
+    row.layoutName = foundation::format(QDLT("手动图框 %02ld"), static_cast<long>(row.manualNumber));
+  }
+  if (row.setupEvidence == "手动补框") {
+    row.setupName = layout ? foundation::format(QDLT("%@｜手动补框"), row.sourceName) : QDLT("模型空间｜手动补框");
+  } else if (row.setupEvidence == "模型空间") {
+    row.setupName = QDLT("模型空间");
+  } else if (!row.setupEvidence.empty()) {
+    row.setupName = foundation::format("%@｜%@", row.sourceName, QDLT(row.setupEvidence));
+    if (!row.frameLayer.empty()) row.setupName += foundation::format("｜%@", row.frameLayer);
+  }
+}
 
 void VexBatchPrintPanelController::reloadFromActiveDrawing() {
   reloadPlotStylesForActiveDrawing();
@@ -110,6 +127,8 @@ void VexBatchPrintPanelController::reloadFromActiveDrawing() {
     statusLabel_->setStringValue(foundation::format(
         QDLT("已跳过 %lu 个空白图框；取消勾选“排除空白矩形”即可列出。"), blankExcludedCount_));
   }
+  // Without a drawing there is nothing to scan, which the status says as the compact panel says it.
+  if (!vexBatchHasActiveDocument()) statusLabel_->setStringValue(vexBatchLiteNoDrawingText());
   applyFilterAndSort();
   refreshRecoveryState();
 }
@@ -124,7 +143,9 @@ void VexBatchPrintPanelController::reloadModelRows() {
     row->source = VexBatchPrintSourceModel;
     row->layoutName = text(frame.name);
     row->sourceName = row->layoutName;
-    row->setupName = frame.layer.empty() ? QDLT("模型空间") : text(frame.layer);
+    if (frame.layer.empty()) row->setupEvidence = "模型空间";
+    else row->setupName = text(frame.layer);
+    vexBatchComposeRowTexts(*row);
     row->minX = frame.minX;
     row->minY = frame.minY;
     row->maxX = frame.maxX;
@@ -174,9 +195,9 @@ void VexBatchPrintPanelController::reloadLayoutRows(const std::wstring& currentL
       row->paperShortSide = record.paper.shortSide;
       row->paperLongSide = record.paper.longSide;
       row->paperName = paperText(record.paper.name, record.paperWidth, record.paperHeight);
-      row->setupName = foundation::format("%@｜%@", row->sourceName,
-                                          record.exactPaperFrame ? QDLT("实际图框") : QDLT("视口推算"));
-      if (!record.frameLayer.empty()) row->setupName += foundation::format("｜%@", record.frameLayer);
+      row->setupEvidence = record.exactPaperFrame ? "实际图框" : "视口推算";
+      row->frameLayer = text(record.frameLayer);
+      vexBatchComposeRowTexts(*row);
     } else {
       const VexBatchPrintPaperSpec paper =
           vexBatchPaperForMode(VexBatchPrintPaperModeAutomatic, record.paperWidth, record.paperHeight);
@@ -286,9 +307,10 @@ void addManualFrameToFullPanel(VexBatchPrintSource source, const std::string& la
   row->manuallyAdded = true;
   row->source = source;
   const bool layout = source == VexBatchPrintSourceLayout;
-  row->sourceName = layout ? (layoutName.empty() ? std::string("Layout1") : layoutName) : QDLT("模型空间");
-  row->layoutName = foundation::format(QDLT("手动图框 %02ld"), static_cast<long>(panel.manualRows().size() + 1));
-  row->setupName = layout ? foundation::format(QDLT("%@｜手动补框"), row->sourceName) : QDLT("模型空间｜手动补框");
+  row->sourceName = layout ? (layoutName.empty() ? std::string("Layout1") : layoutName) : std::string();
+  row->manualNumber = static_cast<std::int64_t>(panel.manualRows().size() + 1);
+  row->setupEvidence = "手动补框";
+  vexBatchComposeRowTexts(*row);
   row->sourceTabOrder = INT64_MAX;
   row->layoutWindow = layout;
   row->exactPaperFrame = true;

@@ -31,10 +31,10 @@
 namespace {
 
 // The panel's stop button during a run: the run stops at its next step; a drawing being plotted stops at the
-// plot's next check, or at once through its progress window.
+// plot's next check, and ends cancelled. The status says so, never that the file will finish.
 void cancelRun() {
   gFileRun.stopRequested = true;
-  if (gBatchFilePanel) gBatchFilePanel->setStatus(QDLT("正在停止；可在打印进度窗口取消当前文件。"));
+  if (gBatchFilePanel) gBatchFilePanel->setStatus(vexBatchQueueStoppingText());
   if (!gFileRun.executing) vexBatchQueueSchedule();
 }
 
@@ -51,6 +51,11 @@ void startRun() {
 }
 
 }  // namespace
+
+std::string vexBatchQueueStoppingText() {
+  return QDLL("正在停止：当前文件即将取消，后续文件不再输出。",
+              "Stopping: the current file is cancelled and the files after it are not plotted.");
+}
 
 void vexBatchPrintFilesShow() {
   quodlTraceCall("vexBatchPrintFilesShow");

@@ -331,6 +331,7 @@ void QDLFileQueuePanel::languageChanged() {
   const toolkit::Point origin = scrollView_->documentVisibleRect().origin;
   updateControls();
   updateSummary();
+  setStatus(QDLRelocalized(status_->stringValue()));
   refresh();
   table_->selectRowIndexes(selected, false);
   scrollView_->contentView().scrollToPoint(origin);

@@ -82,8 +82,8 @@ std::shared_ptr<toolkit::View> QDLFileQueuePanel::textCell(const std::string& co
   else if (column == "state") text = item.state;
   else if (column == "message") text = item.message;
   const bool path = foundation::isAbsolutePath(text);
-  // States and messages follow the language of the moment, whichever one they were stored in.
-  const std::string shown = column == "name" || path ? text : QDLT(text);
+  // States and messages follow the language of the moment, whichever one they were made in.
+  const std::string shown = column == "name" || path ? text : QDLRelocalized(text);
   auto label = QDLCompactText(shown);
   label->setLineBreakMode(column == "name" || path ? graphics::LineBreakMode::truncatingMiddle
                                                    : graphics::LineBreakMode::truncatingTail);

@@ -20,6 +20,19 @@ class QDLCompactLabel : public toolkit::TextField {
   std::string drawnText(const graphics::TextMeasurer& measurer, double width) const override;
 };
 
+// A label of a few lines, wrapped at words, for a status that must show its reason whole: a value too long for
+// its lines gives way in the middle of its path.
+class QDLWrappingLabel : public QDLCompactLabel {
+ public:
+  using QDLCompactLabel::QDLCompactLabel;
+
+ protected:
+  std::string drawnText(const graphics::TextMeasurer& measurer, double width) const override;
+};
+
 // A new label showing `text`: not editable, selectable, no border or background, one line that does not scroll
 // and is truncated at its tail, with low horizontal hugging and compression resistance.
 std::shared_ptr<QDLCompactLabel> QDLCompactText(const std::string& text);
+
+// The same, in as many lines as its frame's height holds (at least one).
+std::shared_ptr<QDLWrappingLabel> QDLWrappingText(const std::string& text);

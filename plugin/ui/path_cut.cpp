@@ -1,5 +1,6 @@
 #include "ui/path_cut.h"
 
+#include <functional>
 #include <vector>
 
 #include "graphics/text_measurer.h"
@@ -49,9 +50,11 @@ std::vector<std::size_t> characterStarts(std::string_view text) {
 
 }  // namespace
 
-std::string QDLCutInPath(std::string_view text, const graphics::Font& font, double width,
-                         const graphics::TextMeasurer& measurer) {
-  if (text.find('\n') != std::string_view::npos || measurer.width(text, font) <= width) return std::string(text);
+namespace {
+
+// The text with the most of its path that `fits` takes, "…" in the path's middle; unchanged when even the
+// ellipsis alone does not fit, or the text holds no path.
+std::string cutInPath(std::string_view text, const std::function<bool(const std::string&)>& fits) {
   PathSpan span = quotedPath(text);
   if (span.start == std::string_view::npos) span = endingPath(text);
   if (span.start == std::string_view::npos) return std::string(text);
@@ -71,14 +74,41 @@ std::string QDLCutInPath(std::string_view text, const graphics::Font& font, doub
     shown += after;
     return shown;
   };
-  if (measurer.width(cut(0), font) > width) return std::string(text);
+  if (!fits(cut(0))) return std::string(text);
   // The most characters of the path that fit.
   std::size_t low = 0;
   std::size_t high = characters - 1;
   while (low < high) {
     const std::size_t middle = (low + high + 1) / 2;
-    if (measurer.width(cut(middle), font) <= width) low = middle;
+    if (fits(cut(middle))) low = middle;
     else high = middle - 1;
   }
   return cut(low);
+}
+
+}  // namespace
+
+std::string QDLCutInPath(std::string_view text, const graphics::Font& font, double width,
+                         const graphics::TextMeasurer& measurer) {
+  if (text.find('\n') != std::string_view::npos || measurer.width(text, font) <= width) return std::string(text);
+  return cutInPath(text, [&](const std::string& shown) { return measurer.width(shown, font) <= width; });
+}
+
+std::string QDLCutInPathToLines(std::string_view text, const graphics::Font& font, double width, std::size_t lines,
+                                const graphics::TextMeasurer& measurer) {
+  const auto fits = [&](std::string_view shown) {
+    return measurer.wrappedLines(shown, font, width, graphics::LineBreakMode::wordWrap).size() <= lines;
+  };
+  if (fits(text)) return std::string(text);
+  std::string shown = cutInPath(text, fits);
+  if (fits(shown)) return shown;
+  // No path to give way: the lines that fit, the last one ended with "…".
+  std::vector<std::string> wrapped = measurer.wrappedLines(shown, font, width, graphics::LineBreakMode::wordWrap);
+  std::string last;
+  for (std::size_t i = lines - 1; i < wrapped.size(); ++i) last += wrapped[i];
+  wrapped.resize(lines - 1);
+  wrapped.push_back(measurer.truncated(last, font, width, graphics::LineBreakMode::truncatingTail));
+  shown.clear();
+  for (const std::string& line : wrapped) shown += (shown.empty() ? "" : "\n") + line;
+  return shown;
 }

@@ -64,7 +64,8 @@ void QDLModernWorkspace::layout() {
       button->setTitle("");
     }
   }
-  place("status", "tools", 12, 4, 246, 18);
+  // The status takes the space above the tool row, three lines, so that a reason is never cut off.
+  place("status", "tools", 12, 4, 246, 57);
   for (std::size_t i = 0; i < kToolButtons.size(); ++i) {
     place(kToolButtons[i], "tools", 12 + 61 * static_cast<double>(i), 62, 54, 32);
   }

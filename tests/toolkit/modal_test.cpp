@@ -181,8 +181,17 @@ TEST_F(ModalTest, ContextMenusPickTheScriptedItemThroughSubmenus) {
   responder.pickNextMenuItem({"Language"});  // a submenu is not an item to pick
   EXPECT_EQ(Menu::popUpContextMenu(menu, nullptr, nullptr), nullptr);
   EXPECT_EQ(Menu::popUpContextMenu(menu, nullptr, nullptr), nullptr);  // nothing scripted: dismissed
-  EXPECT_EQ(ran, (std::vector<std::string>{"简体中文"}));
-  ASSERT_EQ(responder.menus().size(), 4u);
+  // By position among the items shown, as pop-ups and segments take them; the separator is not one.
+  responder.pickNextMenuItem({"#1", "#2"});
+  EXPECT_EQ(Menu::popUpContextMenu(menu, nullptr, nullptr)->title(), "简体中文");
+  for (const std::vector<std::string>& missing : {std::vector<std::string>{"#1", "#3"}, {"#0", "#1"}, {"#x"}}) {
+    responder.pickNextMenuItem(missing);
+    EXPECT_EQ(Menu::popUpContextMenu(menu, nullptr, nullptr), nullptr) << missing[0];
+  }
+  responder.pickNextMenuItem({"#2"});  // "Lite", shown second, is disabled
+  EXPECT_EQ(Menu::popUpContextMenu(menu, nullptr, nullptr), nullptr);
+  EXPECT_EQ(ran, (std::vector<std::string>{"简体中文", "简体中文"}));
+  ASSERT_EQ(responder.menus().size(), 9u);
   EXPECT_EQ(responder.menus()[0].itemTitles, (std::vector<std::string>{"Language", "Lite"}));
   EXPECT_EQ(responder.menus()[0].picked, (std::vector<std::string>{"Language", "简体中文"}));
   EXPECT_EQ(languages->itemAtIndex(0)->state(), 1);

@@ -27,6 +27,7 @@ void resetRequests() {
   gBatchRangeOverlay.shutdown();
   vexBatchResetRecognitionStateForTesting();
   gBatchInteractionSource = VexBatchPrintSourceLayout;
+  gBatchInteractionSourceRequested = true;  // as the panel asks; a test of a typed pick says otherwise
   gBatchRangeSource = VexBatchPrintSourceLayout;
   gBatchManualSource = VexBatchPrintSourceLayout;
   gBatchFocusTarget = VexBatchFocusTarget();

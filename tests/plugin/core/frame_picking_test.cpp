@@ -164,6 +164,9 @@ TEST_F(FramePickingTest, EveryFailedEntityPickSaysWhyAndChangesNothing) {
   const auto unreadable = [this] { object<cad::Entity>(frame).faults.open = true; };
   const auto nameless = [this] { object<cad::Entity>(frame).entityFaults.layerName = true; };
   const std::wstring outside = L"#" + std::to_wstring(modelFrame.value);  // not in the current space
+  // A pick that ends without an object is no cancellation.
+  const std::wstring noLayerObject = L"点选图层失败：未选中任何对象。";
+  const std::wstring noBlockObject = L"点选图块失败：未选中任何对象。";
 
   const struct {
     void (*command)();
@@ -174,11 +177,11 @@ TEST_F(FramePickingTest, EveryFailedEntityPickSaysWhyAndChangesNothing) {
   } cases[] = {
       {vexBatchPrintPickLayer, "layer pick on the Model tab", onModelTab, {}, layerSpace},
       {vexBatchPrintPickLayer, "layer pick escaped", nothing, {L"*CANCEL*"}, L"已取消点选图层。"},
-      {vexBatchPrintPickLayer, "layer pick entered empty", nothing, {L""}, L"已取消点选图层。"},
-      {vexBatchPrintPickLayer, "layer pick missing everything", nothing, {L"5000,5000"}, L"已取消点选图层。"},
-      {vexBatchPrintPickLayer, "layer pick of an unknown handle", nothing, {L"FFFFFF"}, L"已取消点选图层。"},
-      {vexBatchPrintPickLayer, "layer pick of another space's entity", nothing, {outside}, L"已取消点选图层。"},
-      {vexBatchPrintPickLayer, "layer pick of garbage", nothing, {L"#9x\x01"}, L"已取消点选图层。"},
+      {vexBatchPrintPickLayer, "layer pick entered empty", nothing, {L""}, noLayerObject},
+      {vexBatchPrintPickLayer, "layer pick missing everything", nothing, {L"5000,5000"}, noLayerObject},
+      {vexBatchPrintPickLayer, "layer pick of an unknown handle", nothing, {L"FFFFFF"}, noLayerObject},
+      {vexBatchPrintPickLayer, "layer pick of another space's entity", nothing, {outside}, noLayerObject},
+      {vexBatchPrintPickLayer, "layer pick of garbage", nothing, {L"#9x\x01"}, noLayerObject},
       {vexBatchPrintPickLayer,
        "layer pick of an entity that does not open",
        unreadable,
@@ -191,7 +194,9 @@ TEST_F(FramePickingTest, EveryFailedEntityPickSaysWhyAndChangesNothing) {
        L"点选图层失败：所选图形所在图层不可打印。"},
       {vexBatchPrintPickBlock, "block pick on the Model tab", onModelTab, {}, blockSpace},
       {vexBatchPrintPickBlock, "block pick escaped", nothing, {L"\x1b"}, L"已取消点选图块。"},
-      {vexBatchPrintPickBlock, "block pick of an unknown handle", nothing, {L"0"}, L"已取消点选图块。"},
+      {vexBatchPrintPickBlock, "block pick of an unknown handle", nothing, {L"0"}, noBlockObject},
+      {vexBatchPrintPickBlock, "block pick on empty space", nothing, {L"5000,5000"}, noBlockObject},
+      {vexBatchPrintPickBlock, "block pick entered empty", nothing, {L""}, noBlockObject},
       {vexBatchPrintPickBlock,
        "block pick of a rectangle",
        nothing,
@@ -208,6 +213,7 @@ TEST_F(FramePickingTest, EveryFailedEntityPickSaysWhyAndChangesNothing) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(vexBatchActivateLayout(L"Layout1"));
     c.arrange();
+    gBatchInteractionSourceRequested = true;  // each, as the panel asks for it
     runCommand(c.command, c.answers);
     EXPECT_EQ(ending(), (std::vector<std::wstring>{c.message, L"[vexBatchPrintPanelShow]"}));
     EXPECT_EQ(settings(), before);
@@ -274,6 +280,7 @@ TEST_F(FramePickingTest, EveryFailedFramePickSaysWhyAndChangesNothing) {
     EXPECT_EQ(settings(), before);
   }
   ASSERT_TRUE(vexBatchActivateLayout(L"Model"));
+  gBatchInteractionSourceRequested = true;
   runCommand(vexBatchPrintPickFrames);
   EXPECT_EQ(ending().front(), L"点选范围失败：无法进入当前选择的布局或模型空间。");
   EXPECT_EQ(settings(), before);
@@ -306,6 +313,24 @@ TEST_F(FramePickingTest, InModelSpaceThePicksSwitchToTheModelTab) {
   runCommand(vexBatchPrintPickLayer, {handle(modelFrame)});
   EXPECT_EQ(ctab(), L"Model");
   EXPECT_EQ(gBatchDesignatedFrameLayer, L"FRAME");
+}
+
+// Typed on the command line, with no request of a panel, a pick works in the space the user is in, and a panel's
+// request is taken by the one pick it asks for.
+TEST_F(FramePickingTest, ATypedPickWorksInTheSpaceTheUserIsIn) {
+  gBatchInteractionSourceRequested = false;
+  ASSERT_TRUE(vexBatchActivateLayout(L"Model"));
+  runCommand(vexBatchPrintPickLayer, {handle(modelFrame)});
+  EXPECT_EQ(ctab(), L"Model");
+  EXPECT_EQ(gBatchDesignatedFrameLayer, L"FRAME");
+
+  gBatchInteractionSourceRequested = true;  // the panel asks for its source, the layouts
+  runCommand(vexBatchPrintPickLayer);
+  EXPECT_EQ(ending().front(), L"点选图层失败：无法进入当前选择的布局或模型空间。");
+  EXPECT_FALSE(gBatchInteractionSourceRequested);
+  runCommand(vexBatchPrintPickLayer, {handle(modelFrame)});
+  EXPECT_EQ(gBatchDesignatedFrameLayer, L"FRAME");
+  EXPECT_EQ(ctab(), L"Model");
 }
 
 TEST_F(FramePickingTest, WhileWorkIsActiveTheLayerAndBlockPicksDoNothing) {

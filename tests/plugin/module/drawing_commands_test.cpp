@@ -155,7 +155,7 @@ TEST_F(DrawingCommandsInCadhost, FailedAndHostileAnswersChangeNothing) {
   for (int i = 0; i < 20000; ++i) hugeSelection += "49 4C ";
   for (int i = 0; i < 2000; ++i) unknownHandles += "FFFF" + std::to_string(i) + " ";
   const std::string script =
-      "DUZOZAREDPICKLAYER\n"  // on the Model tab: no layout to pick on
+      "DUZOZAREDPICKLAYER\n*CANCEL*\n"  // typed on the Model tab: it picks there
       "CTAB\nOversized\n"
       "DUZOZAREDPICKLAYER\n63\n"
       "DUZOZAREDSTATUS\n"
@@ -190,15 +190,15 @@ TEST_F(DrawingCommandsInCadhost, FailedAndHostileAnswersChangeNothing) {
     std::string last;  // the command's last line
   };
   const Expected expected[] = {
-      {"DUZOZAREDPICKLAYER", 1, "点选图层失败：无法进入当前选择的布局或模型空间。"},
+      {"DUZOZAREDPICKLAYER", 1, "已取消点选图层。"},
       {"DUZOZAREDPICKLAYER", 3, "已取消点选图层。"},
-      {"DUZOZAREDPICKLAYER", 4, "已取消点选图层。"},
-      {"DUZOZAREDPICKLAYER", 5, "已取消点选图层。"},
+      {"DUZOZAREDPICKLAYER", 4, "点选图层失败：未选中任何对象。"},
+      {"DUZOZAREDPICKLAYER", 5, "点选图层失败：未选中任何对象。"},
       {"DUZOZAREDPICKFRAMES", 1, "已取消点选范围。"},
       {"DUZOZAREDPICKFRAMES", 2, "已取消点选范围。"},
       {"DUZOZAREDPICKFRAMES", 3, "已取消点选范围。"},
       {"DUZOZAREDPICKFRAMES", 4, "点选范围内没有可打印的图块或闭合矩形。"},
-      {"DUZOZAREDPICKBLOCK", 1, "已取消点选图块。"},
+      {"DUZOZAREDPICKBLOCK", 1, "点选图块失败：未选中任何对象。"},
       {"DUZOZAREDPICKBLOCK", 2, "点选图块失败：请选择位于可打印图层的图块参照。"},
       {"DUZOZAREDSELECTRANGE", 1, "已取消框选打印范围。"},
       {"DUZOZAREDSELECTRANGE", 2, "框选打印范围失败：所选范围过小。"},

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cad/plot/plot_style_table.h"
@@ -125,25 +126,54 @@ TEST_F(LitePanelScriptTest, AScriptExportsLayoutModelAndAreaSeparateAndMerged) {
 }
 
 // With the host's own plot-style folders, the monochrome style goes into the user's folder, which the host lists
-// first; the host's bundled folder is never written into.
+// first; the host's bundled folder is never written into, not even when the user's folder holds a different file
+// of the style's name: the export then says it cannot install the style, in the interface language, and writes
+// nothing.
 TEST_F(LitePanelScriptTest, TheStyleGoesIntoTheUsersPlotStyleFolderNeverTheHostsBundledOne) {
   ASSERT_TRUE(foundation::writeFileAtomically(home_ / ".config/quodline-host/environment.json", "{}"));
   const auto bundled = [] {
-    std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::string>> files;
     for (const auto& entry : fs::directory_iterator(CADHOST_SUPPORT_DIR "/Plot Styles")) {
-      names.push_back(entry.path().filename().string());
+      files.emplace_back(entry.path().filename().string(), foundation::readFile(entry.path().string()).data);
     }
-    std::sort(names.begin(), names.end());
-    return names;
+    std::sort(files.begin(), files.end());
+    return files;
   };
-  const std::vector<std::string> before = bundled();
-  const CadhostRun r = run("CTAB\nA3 Block\nDUZOZAREDLITE\n@wait batchPrintLite filename layouts-frames.dxf\n@file \"" +
-                               home_ / "out" + "\"\n@click batchPrintLite output\nQUIT\n",
-                           {kLayouts});
+  const auto before = bundled();
+  const std::string script =
+      "CTAB\nA3 Block\nDUZOZAREDLITE\n@wait batchPrintLite filename layouts-frames.dxf\n@file \"" + home_ / "out" +
+      "\"\n@click batchPrintLite output\nQUIT\n";
+  const std::string installed = home_ / "data/quodline-host/Plotters/Plot Styles/NUVOLK-Lite-Mono-005-v1.ctb";
+  const CadhostRun r = run(script, {kLayouts});
   expectEveryLineWorked(r);
   EXPECT_EQ(count(r.output, "DUZOZAREDLITEEXEC=PASS"), 1u) << r.output;
-  EXPECT_TRUE(foundation::isRegularFile(home_ / "data/quodline-host/Plotters/Plot Styles/NUVOLK-Lite-Mono-005-v1.ctb"));
+  EXPECT_TRUE(foundation::isRegularFile(installed));
   EXPECT_EQ(bundled(), before);
+
+  ASSERT_TRUE(foundation::writeFileAtomically(installed, "the user's own table"));
+  struct Case {
+    const char* language;
+    const char* alert;
+  };
+  const Case cases[] = {
+      {"en",
+       "Alert: Plot style unavailable — Cannot install the monochrome 0.05 mm style. Check plot-style folder "
+       "permissions or reinstall the plugin."},
+      {"zh", "Alert: 打印样式不可用 — 无法安装黑白 0.05 mm 打印样式，请检查打印样式目录权限或重新安装插件。"},
+      {"zh-Hant", "Alert: 列印樣式不可用 — 無法安裝黑白 0.05 mm 列印樣式，請檢查列印樣式目錄權限或重新安裝插件。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    writeDefaults(std::string(R"({"Quodline.Language": ")") + c.language + "\"}");
+    fs::remove_all(home_ / "out");
+    createFolders({"out"});
+    const CadhostRun refused = run(script, {kLayouts});
+    EXPECT_NE(refused.output.find(c.alert), std::string::npos) << refused.output;
+    EXPECT_EQ(refused.output.find("DUZOZAREDLITEEXEC=PASS"), std::string::npos) << refused.output;
+    EXPECT_TRUE(fs::is_empty(home_ / "out"));
+    EXPECT_EQ(foundation::readFile(installed).data, "the user's own table");
+    EXPECT_EQ(bundled(), before);
+  }
 }
 
 TEST_F(LitePanelScriptTest, StoredValuesOfTheWrongTypeFallBack) {

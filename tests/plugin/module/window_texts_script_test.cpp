@@ -1,7 +1,8 @@
 // What the windows say in cadhost, as a user meets them, in each interface language: a queue row cancelled from
 // the progress window, the compact panel with and without a drawing, the preflight's failing check, the full
-// panel after a live language switch, a refused scale, a failed manual frame, and counts of one. Renderings go
-// into the build tree, to be looked at.
+// panel and its sheet table after a live language switch, the full panel with no drawing, Remove and Restore, a
+// typed block pick, Stop queue, a second export's cancel, a refused scale, a failed manual frame, and counts of
+// one. Renderings go into the build tree, to be looked at.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -272,6 +273,149 @@ TEST_F(WindowTextsScriptTest, AManualFrameTooSmallIsSaidInThePanel) {
   }
 }
 
+// A live switch remakes the sheet table's cells from the rows (the source and evidence cell included) and keeps the
+// user's highlight; a menu item is chosen by its position as pop-ups and segments are.
+TEST_F(WindowTextsScriptTest, TheSheetTableFollowsALiveLanguageSwitch) {
+  writeDefaults("zh");
+  std::string script =
+      "QUODL\n@choose batchPrintPanel source \"#1\"\n@choose batchPrintPanel scope \"#2\"\n"
+      "@wait batchPrintPanel tile1Value 3\n@click batchPrintPanel order-2\n@read batchPrintPanel table\n";
+  for (const Language& language : kLanguages) {
+    const std::string item = language.code == std::string("en")   ? "#4"
+                             : language.code == std::string("zh") ? "#2"
+                                                                  : "#3";
+    script += "@click batchPrintPanel settingsPage\n@choose batchPrintPanel language \"" + item +
+              "\"\n@click batchPrintPanel homePage\n@read batchPrintPanel table\n@render batchPrintPanel \"" +
+              png(std::string("table-switched-") + language.name) + "\"\n";
+  }
+  script += "DUZOZAREDLITE\n@choose batchPrintLite settings \"#2 > #4\"\n@read batchPrintLite settings\nQUIT\n";
+  const CadhostRun r = run(script, {kChinese});
+  expectEveryLineWorked(r);
+  const char* evidence[] = {"平面图｜实际图框｜0", "平面图｜Detected frame｜0", "平面图｜实际图框｜0",
+                            "平面图｜實際圖框｜0"};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const std::string row = readLine(r, "row 1", i + 1);
+    EXPECT_NE(row.find(evidence[i]), std::string::npos) << row;
+    EXPECT_NE(row.find("平面图 图框 01"), std::string::npos) << row;
+  }
+  EXPECT_TRUE(has(r, "\nsettings tooltip: Settings\n")) << r.output;
+}
+
+// With no drawing the full panel says what the compact panel says, and Export and the preflight say it again.
+TEST_F(WindowTextsScriptTest, TheFullPanelWithNoDrawingSaysToOpenOne) {
+  const char* said[] = {"Open a drawing to export its sheets.", "打开图纸后即可输出。", "開啟圖紙後即可輸出。"};
+  for (std::size_t i = 0; i < std::size(kLanguages); ++i) {
+    SCOPED_TRACE(kLanguages[i].code);
+    writeDefaults(kLanguages[i].code);
+    const CadhostRun r =
+        run("QUODL\n@read batchPrintPanel status\n@click batchPrintPanel export\n"
+            "@read batchPrintPanel status\n@click batchPrintPanel preflight\n"
+            "@read batchPrintPanel status\n@render batchPrintPanel \"" +
+                png(std::string("full-no-drawing-") + kLanguages[i].name) + "\"\nQUIT\n",
+            {});
+    expectEveryLineWorked(r);
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(readLine(r, "status", n), said[i]) << n;
+    EXPECT_FALSE(has(r, "DUZOZAREDEXEC")) << r.output;
+  }
+}
+
+// Remove then Restore puts a sheet back where it was, and a count of one reads as one.
+TEST_F(WindowTextsScriptTest, RemoveThenRestorePutsASheetBackWhereItWas) {
+  const char* removed[] = {"Removed 1 sheet; Restore brings it back.", "已暂时移除 1 个页面；可点击“恢复”。",
+                           "已暫時移除 1 個頁面；可點擊「恢復」。"};
+  const char* restored[] = {"Restored 1 sheet.", "已恢复 1 个页面。", "已恢復 1 個頁面。"};
+  for (std::size_t i = 0; i < std::size(kLanguages); ++i) {
+    SCOPED_TRACE(kLanguages[i].code);
+    writeDefaults(kLanguages[i].code);
+    const CadhostRun r =
+        run("QUODL\n@choose batchPrintPanel scope \"#2\"\n@wait batchPrintPanel tile1Value 3\n"
+            "@click batchPrintPanel order-1\n@click batchPrintPanel remove\n"
+            "@read batchPrintPanel status\n@render batchPrintPanel \"" +
+                png(std::string("removed-") + kLanguages[i].name) +
+                "\"\n@click batchPrintPanel restore\n@read batchPrintPanel status\n"
+                "@read batchPrintPanel table\nQUIT\n",
+            {kLayouts});
+    expectEveryLineWorked(r);
+    EXPECT_EQ(readLine(r, "status", 1), removed[i]);
+    EXPECT_EQ(readLine(r, "status", 2), restored[i]);
+    EXPECT_NE(readLine(r, "row 1").find("| 1 | A3 Block 图框 01 |"), std::string::npos) << readLine(r, "row 1");
+    EXPECT_NE(readLine(r, "row 3").find("| 3 | A4 Portrait 图框 01 |"), std::string::npos) << readLine(r, "row 3");
+  }
+}
+
+// Typed before the panel was ever opened, on a drawing in model space, a block pick works there; a pick on empty
+// space says that nothing was picked, not that it was cancelled.
+TEST_F(WindowTextsScriptTest, ABlockPickTypedBeforeThePanelWorksAndSaysWhatHappened) {
+  const std::string model = std::string(QUODL_SAMPLES) + "/model-a1-grid-1to100.dxf";
+  const struct {
+    const char* nothing;
+    const char* block;
+  } said[] = {{"Pick block failed: no object was picked.", "Block: TK-A1"},
+              {"点选图块失败：未选中任何对象。", "选择图块：TK-A1"},
+              {"點選圖塊失敗：未選中任何對象。", "選擇圖塊：TK-A1"}};
+  for (std::size_t i = 0; i < std::size(kLanguages); ++i) {
+    SCOPED_TRACE(kLanguages[i].code);
+    writeDefaults(kLanguages[i].code);
+    const CadhostRun r =
+        run("DUZOZAREDPICKBLOCK\n5000000,5000000\n@read batchPrintPanel status\n@render batchPrintPanel \"" +
+                png(std::string("pick-nothing-") + kLanguages[i].name) +
+                "\"\nDUZOZAREDPICKBLOCK\n3E\n@read batchPrintPanel recognitionStatus\nQUIT\n",
+            {model});
+    expectEveryLineWorked(r);
+    EXPECT_EQ(readLine(r, "status"), said[i].nothing);
+    EXPECT_EQ(readLine(r, "recognitionStatus"), said[i].block);
+    EXPECT_FALSE(has(r, "cancel")) << r.output;
+  }
+}
+
+// "Stop queue" during the first drawing says what happens: the file is cancelled and no later one is plotted.
+TEST_F(WindowTextsScriptTest, StopQueueSaysTheCurrentFileIsCancelled) {
+  fs::copy_file(kLayouts, home_ / "drawings/a.dwg");
+  fs::copy_file(kLayouts, home_ / "drawings/b.dwg");
+  const struct {
+    const char* stopping;
+    const char* row;
+  } said[] = {{"Stopping: the current file is cancelled and the files after it are not plotted.", "| Cancelled |"},
+              {"正在停止：当前文件即将取消，后续文件不再输出。", "| 已取消 |"},
+              {"正在停止：當前文件即將取消，後續文件不再輸出。", "| 已取消 |"}};
+  for (std::size_t i = 0; i < std::size(kLanguages); ++i) {
+    SCOPED_TRACE(kLanguages[i].code);
+    writeDefaults(kLanguages[i].code);
+    const CadhostRun r = run("DUZOZAREDFILES\n@file \"" + home_ / "drawings" +
+                                 "\"\n@click fileQueuePanel addFolder\nDELAY\n1500\n"
+                                 "@wait fileQueuePanel queueTable b.dwg\n@file \"" +
+                                 home_ / "out" +
+                                 "\"\n@click fileQueuePanel chooseOutput\n@click fileQueuePanel startButton\n"
+                                 "@click fileQueuePanel cancelButton\n@read fileQueuePanel status\n"
+                                 "@render fileQueuePanel \"" +
+                                 png(std::string("queue-stopping-") + kLanguages[i].name) +
+                                 "\"\nDELAY\n0\n@read fileQueuePanel queueTable\nQUIT\n",
+                             {kLayouts});
+    expectEveryLineWorked(r);
+    EXPECT_EQ(readLine(r, "status"), said[i].stopping);
+    EXPECT_NE(readLine(r, "row 1").find(said[i].row), std::string::npos) << readLine(r, "row 1");
+    EXPECT_EQ(readLine(r, "row 2").find(said[i].row), std::string::npos) << readLine(r, "row 2");
+  }
+}
+
+// A second export in one run: the progress window a click reaches is the new job's, never the last one's finished
+// window, so the new job can be cancelled from the window a user sees.
+TEST_F(WindowTextsScriptTest, TheProgressWindowACancelReachesIsTheCurrentJobs) {
+  writeDefaults("en", R"("Quodline.OutputPath": ")" + home_ / "out" +
+                          R"(", "Quodline.OutputLocationMode": 5, )"
+                          R"("Quodline.OutputMode": 1)");
+  const CadhostRun r =
+      run("QUODL\n@choose batchPrintPanel scope \"#2\"\n@wait batchPrintPanel tile1Value 3\n"
+          "@click batchPrintPanel export\nDELAY\n0\n"
+          "QUODL\n@choose batchPrintPanel scope \"#2\"\n@wait batchPrintPanel tile1Value 3\n"
+          "@click batchPrintPanel export\n@click printProgress cancelPrinting\nDELAY\n0\n"
+          "@read batchPrintPanel status\nQUIT\n",
+          {kLayouts});
+  expectEveryLineWorked(r);
+  EXPECT_EQ(readLine(r, "status").rfind("Export cancelled.", 0), 0u) << readLine(r, "status");
+}
+
 // A wrong item is answered with the items there are, for a pop-up, a segmented control and a menu.
 TEST_F(WindowTextsScriptTest, AWrongChoiceIsAnsweredWithTheItemsThereAre) {
   writeDefaults("en");
@@ -289,10 +433,11 @@ TEST_F(WindowTextsScriptTest, AWrongChoiceIsAnsweredWithTheItemsThereAre) {
       << r.output;
   EXPECT_TRUE(has(r,
                   "The menu of \"settings\" has no item \"Nowhere\" to choose. Its items: \"Output folder…\", "
-                  "\"Language\".\n"))
+                  "\"Language\" (or #1, #2, …).\n"))
       << r.output;
-  EXPECT_TRUE(has(r, "has no item \"Language > Nowhere\" to choose. Its items: \"Follow CAD\", \"简体中文\", "
-                     "\"繁體中文\", \"English\".\n"))
+  EXPECT_TRUE(has(r,
+                  "has no item \"Language > Nowhere\" to choose. Its items: \"Follow CAD\", \"简体中文\", "
+                  "\"繁體中文\", \"English\" (or #1, #2, …).\n"))
       << r.output;
 }
 

@@ -292,10 +292,48 @@ TEST_F(FullPanelListTest, RemovingAndRestoringRows) {
   EXPECT_NE(p.summaryLabel()->stringValue().find("手动 0 个；暂时移除 2 个"), std::string::npos);
 
   p.restoreRemoved();
-  EXPECT_EQ(names(p.rows()), (std::vector<std::string>{"S-2", "S-3", "S-1", "手动图框 01"}));
+  EXPECT_EQ(names(p.rows()), (std::vector<std::string>{"S-1", "S-2", "S-3", "手动图框 01"}));
   EXPECT_EQ(p.manualRows().size(), 1u);
   EXPECT_TRUE(p.removedRows().empty());
   EXPECT_EQ(p.statusLabel()->stringValue(), "已恢复 2 个页面。");
+}
+
+// Rows removed one at a time, with a move between, come back where each was, so the export order and the numbers
+// in the files' names stay as the user left them; the status agrees with a count of one in every language.
+TEST_F(FullPanelListTest, RestoredRowsComeBackWhereTheyWere) {
+  for (const char* name : {"S-1", "S-2", "S-3", "S-4", "S-5"}) add(name);
+  refresh();
+  VexBatchPrintPanelController& p = panel();
+  const struct {
+    const char* language;
+    const char* removed;
+  } languages[] = {{"en", "Removed 1 sheet; Restore brings it back."},
+                   {"zh", "已暂时移除 1 个页面；可点击“恢复”。"},
+                   {"zh-Hant", "已暫時移除 1 個頁面；可點擊「恢復」。"}};
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.language);
+    useLanguage(language.language);
+    highlight({1});
+    p.removeSelected();
+    EXPECT_EQ(p.statusLabel()->stringValue(), language.removed);
+    highlight({2});  // S-4
+    p.moveUp();
+    EXPECT_EQ(names(p.rows()), (std::vector<std::string>{"S-1", "S-4", "S-3", "S-5"}));
+    highlight({0, 3});
+    p.removeSelected();
+    EXPECT_EQ(names(p.rows()), (std::vector<std::string>{"S-4", "S-3"}));
+    p.restoreRemoved();
+    EXPECT_EQ(names(p.rows()), (std::vector<std::string>{"S-1", "S-2", "S-4", "S-3", "S-5"}));
+    highlight({2});
+    p.moveDown();
+    ASSERT_EQ(names(p.rows()), (std::vector<std::string>{"S-1", "S-2", "S-3", "S-4", "S-5"}));
+  }
+  useLanguage("en");
+  highlight({0, 1});
+  p.removeSelected();
+  EXPECT_EQ(p.statusLabel()->stringValue(), "Removed 2 sheets; Restore brings them back.");
+  p.restoreRemoved();
+  EXPECT_EQ(p.statusLabel()->stringValue(), "Restored 2 sheets.");
 }
 
 TEST_F(FullPanelListTest, TheDiagnosticsLineFollowsTheSource) {

@@ -12,8 +12,12 @@
 #include "foundation/format.h"
 #include "full_panel_fixture.h"
 #include "label_fit.h"
+#include "panels/job_status_line.h"
+#include "plot/print_jobs.h"
 #include "reference_picture.h"
+#include "toolkit/rendering.h"
 #include "toolkit/table_view.h"
+#include "ui/localisation.h"
 
 namespace panels_test {
 namespace {
@@ -106,6 +110,33 @@ TEST_F(FullPanelRenderingTest, EveryTextOfTheFilledPanelFitsAtTheSmallestAndALar
       p.panel()->layoutIfNeeded();
       EXPECT_EQ(misfits(p), "") << language.code;
     }
+    vexBatchFullPanelShutdown();
+  }
+}
+
+// A job that no run can finish: its line says the reason and what Resume does, whole, in every language, both
+// after a failed run and after a restart.
+TEST_F(FullPanelRenderingTest, ABlockedJobsStatusShowsItsReasonAndWhatResumeDoesWhole) {
+  VexBatchPrintPendingJob job;
+  job.blockedReason = L"Layout not found: 立面图 1-1（东立面）";
+  for (const Language& language : kLanguages) {
+    SCOPED_TRACE(language.code);
+    useLanguage(language.code);
+    VexBatchPrintPanelController& p = filled();
+    std::set<const toolkit::View*> mayTruncate = FullPanelRenderingTest::mayTruncate(p);
+    mayTruncate.erase(p.statusLabel().get());
+    for (const std::string& outcome :
+         {std::string(), foundation::format(QDLT("输出失败：%@"), "Layout not found: 立面图 1-1（东立面）")}) {
+      const std::string line = vexBatchJobStatusLine(outcome, &job);
+      p.statusLabel()->setStringValue(line);
+      p.panel()->layoutIfNeeded();
+      EXPECT_EQ(ui_test::describe(ui_test::textMisfits(*p.panel(), mayTruncate)), "") << line;
+    }
+    // The last line drawn, to be looked at.
+    std::filesystem::create_directories(PANELS_TEST_OUTPUT_DIR);
+    const std::filesystem::path picture =
+        std::filesystem::path(PANELS_TEST_OUTPUT_DIR) / (std::string("blocked-status-") + language.suffix + ".png");
+    EXPECT_EQ(toolkit::renderWindowToPNG(*p.panel(), picture.string()), "");
     vexBatchFullPanelShutdown();
   }
 }

@@ -9,6 +9,8 @@
 #include "full_panel_fixture.h"
 #include "toolkit/menu.h"
 #include "toolkit/pop_up_button.h"
+#include "toolkit/table_view.h"
+#include "toolkit/text_field.h"
 #include "toolkit/user_actions.h"
 #include "ui/application_panel.h"
 
@@ -47,6 +49,53 @@ TEST_F(FullPanelRowsTest, LayoutsGiveOneRowPerSheetWithItsNamesAndPaper) {
   EXPECT_EQ(p.headingLabel()->stringValue(), "当前图纸：全部布局 / 布局图框");
   EXPECT_TRUE(p.layoutScope()->isEnabled());
   EXPECT_EQ(p.drawingKey(), kLayoutsSample);
+}
+
+// A change of language remakes the cells from the rows: the evidence and the manual rows' own texts follow, with
+// every edit of the user kept (a rename, a check, a paper, a scale, the order and the highlight).
+TEST_F(FullPanelRowsTest, TheTableFollowsAChangeOfLanguageKeepingTheUsersEdits) {
+  open(kLayoutsSample);
+  allLayouts();
+  VexBatchPrintPanelController& p = shown();
+  addManualFrameToFullPanel(VexBatchPrintSourceLayout, "A3 Block", 0, 0, 420, 297);
+  addManualFrameToFullPanel(VexBatchPrintSourceLayout, "A3 Block", 0, 0, 420, 297);
+  ASSERT_EQ(p.rows().size(), 5u);
+  auto cell = [&](const char* column, long row) {
+    auto* field =
+        dynamic_cast<toolkit::TextField*>(p.table()->viewAtColumn(p.table()->columnWithIdentifier(column), row, true));
+    return field != nullptr ? std::vector<std::string>{field->stringValue(), field->toolTip()}
+                            : std::vector<std::string>{"<none>"};
+  };
+  type(dynamic_cast<toolkit::TextField&>(*p.table()->viewAtColumn(p.table()->columnWithIdentifier("layout"), 4, true)),
+       "我的图框");
+  p.rows()[1]->selected = false;
+  p.rows()[2]->contentScalePercent = 50;
+  highlight({0});
+  p.moveDown();
+  highlight({2, 3});
+
+  const struct {
+    const char* language;
+    std::string evidence, manualName, manualSetup;
+  } languages[] = {{"en", "A3 Block｜Detected frame", "Manual frame 01", "A3 Block | Manual frame"},
+                   {"zh-Hant", "A3 Block｜實際圖框", "手動圖框 01", "A3 Block｜手動補框"},
+                   {"zh", "A3 Block｜实际图框", "手动图框 01", "A3 Block｜手动补框"}};
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.language);
+    useLanguage(language.language);
+    ASSERT_EQ(names(p.rows()), (std::vector<std::string>{"A3 Polylines 图框 01", "A3 Block 图框 01",
+                                                         "A4 Portrait 图框 01", language.manualName, "我的图框"}));
+    const std::string setup = cell("setup", 1)[0];
+    EXPECT_TRUE(setup.starts_with(language.evidence)) << setup;
+    EXPECT_EQ(cell("setup", 1)[1], setup);
+    EXPECT_EQ(cell("setup", 3), (std::vector<std::string>{language.manualSetup, language.manualSetup}));
+    EXPECT_EQ(cell("setup", 4)[0], language.manualSetup);
+    EXPECT_EQ(cell("layout", 3)[0], language.manualName);
+    EXPECT_EQ(cell("layout", 4)[0], "我的图框");
+    EXPECT_EQ(cell("scale", 2)[0], "50%");
+    EXPECT_FALSE(p.rows()[0]->selected);
+    EXPECT_EQ(p.table()->selectedRowIndexes(), (std::set<long>{2, 3}));
+  }
 }
 
 TEST_F(FullPanelRowsTest, TheCurrentLayoutScopeKeepsOnlyItsRows) {
@@ -183,7 +232,7 @@ TEST_F(FullPanelRowsTest, SwitchingTheDrawingOrLayoutReloadsAShownPanel) {
   foundation::MainQueue::main().drain();
   EXPECT_TRUE(p.rows().empty());
   EXPECT_EQ(p.drawingKey(), "no-drawing");
-  EXPECT_EQ(p.statusLabel()->stringValue(), "当前图纸没有可打印布局。");
+  EXPECT_EQ(p.statusLabel()->stringValue(), "打开图纸后即可输出。");
   EXPECT_EQ(p.headingLabel()->stringValue(), "当前图纸：全部布局 / 布局图框");
   p.selectAll();
   p.restoreRemoved();

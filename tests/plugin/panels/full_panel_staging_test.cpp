@@ -194,7 +194,8 @@ TEST_F(FullPanelOutputTest, StagingRefusesAndLeavesNoJobWhenItCannotGoAhead) {
   while (!cad::docManager().documents().empty()) {
     static_cast<void>(cad::docManager().closeDocument(cad::docManager().documents().front()));
   }
-  refused("页面列表不属于当前图纸，请点击“重新扫描”后再试。");
+  // With none open, the panel says to open one, as the compact panel says it.
+  refused("打开图纸后即可输出。");
 
   open(kLayoutsSample);
   p.reloadFromActiveDrawing();

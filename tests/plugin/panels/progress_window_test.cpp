@@ -190,6 +190,34 @@ TEST_F(ProgressWindowTest, TheSuccessStateStaysFor0_8SecondsAndOnlyTheCloseButto
   EXPECT_TRUE(next->succeeded());
 }
 
+// A job that starts while the last one's success state waits for its timer: the finished window goes at once, so
+// the window found by its name, and its cancel button, are the new job's.
+TEST_F(ProgressWindowTest, ANewJobsWindowTakesThePlaceOfAFinishedOne) {
+  const auto first = Controller::initWithTotalPages(1);
+  QDLPrintProgressWindow& finished = windowOf(*first);
+  first->show();
+  first->completePages(1);
+  first->finishWithSuccess(true);
+  ASSERT_TRUE(finished.panel()->isVisible());
+
+  const auto second = Controller::initWithTotalPages(2);
+  QDLPrintProgressWindow& current = windowOf(*second);
+  second->show();
+  EXPECT_FALSE(finished.panel()->isVisible());
+  EXPECT_TRUE(current.panel()->isVisible());
+  toolkit::Window* found = toolkit::findWindow("printProgress");
+  ASSERT_EQ(found, current.panel().get());
+  auto* cancel = dynamic_cast<toolkit::Button*>(toolkit::findView(*found, "cancelPrinting"));
+  ASSERT_NE(cancel, nullptr);
+  ASSERT_EQ(toolkit::clickView(*cancel), "");
+  second->updatePage(1, "A3-01");
+  EXPECT_TRUE(second->cancelled());
+  // The first job's timer still ends it as before.
+  after(0.8);
+  EXPECT_TRUE(first->succeeded());
+  EXPECT_TRUE(current.panel()->isVisible());
+}
+
 TEST_F(ProgressWindowTest, ItSpeaksTheInterfaceLanguage) {
   useLanguage("en");
   const auto progress = Controller::initWithTotalPages(3);

@@ -381,21 +381,20 @@ TEST_F(LitePlotStyleTest, AnIdenticalFileIsLeftAloneAndADifferentOneIsNeverOverw
   EXPECT_EQ(fs::last_write_time(first + "/" + QDLLitePlotStyleName), before);
   EXPECT_FALSE(fs::exists(second));
 
-  // A user's own file of the same name stays; the next folder takes the copy.
+  // A user's own file of the same name stays, and no later folder (the host's bundled one) takes a copy: the
+  // style cannot be installed, in the interface language.
   ASSERT_TRUE(foundation::writeFileAtomically(first + "/" + QDLLitePlotStyleName, "the user's own table"));
-  EXPECT_EQ(vexBatchLitePreparePlotStyle(), std::nullopt);
+  EXPECT_EQ(vexBatchLitePreparePlotStyle(), "无法安装黑白 0.05 mm 打印样式，请检查打印样式目录权限或重新安装插件。");
   EXPECT_EQ(installed(first), "the user's own table");
-  EXPECT_EQ(installed(second), resource_);
+  EXPECT_FALSE(fs::exists(second));
   QDLLitePlotStyleError error;
   EXPECT_FALSE(QDLInstallLitePlotStyle(path("resources/") + QDLLitePlotStyleName, first, &error));
   EXPECT_EQ(error.domain, "NUVOLK.LitePlotStyle");
   EXPECT_EQ(error.code, 1);
   EXPECT_EQ(error.description, "A different file already uses the Lite plot style name.");
   // No work file anywhere.
-  for (const std::string& folder : {first, second}) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      EXPECT_FALSE(entry.path().filename().string().starts_with(".nuvolk-style-")) << entry.path();
-    }
+  for (const auto& entry : fs::directory_iterator(first)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".nuvolk-style-")) << entry.path();
   }
 }
 

@@ -1,7 +1,10 @@
 // The queue panel's rows: cells, the rows' own styles, ordering, removing, starting and revealing.
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "core/interface_text.h"
+#include "foundation/format.h"
 #include "foundation/user_defaults.h"
 #include "queue_fixture.h"
 #include "toolkit/button.h"
@@ -9,6 +12,7 @@
 #include "toolkit/user_actions.h"
 #include "ui/application_panel.h"
 #include "ui/compact_label.h"
+#include "ui/localisation.h"
 
 namespace queue_test {
 namespace {
@@ -48,6 +52,23 @@ TEST_F(QueueTest, CellsShowOrderNameStyleStateAndMessage) {
   EXPECT_EQ(cellText(panel, "state", 0), "Partial");
   EXPECT_EQ(cellText(panel, "message", 0), "No matching frames; no fallback rules were used");
   EXPECT_TRUE(QDLQueueStateIs(*panel.items()[0], qdl_queue_state::partial));
+
+  // A message made from counts, a path and a reason of the catalogue's is made again from its values, and so is
+  // its tooltip; a reason the catalogue does not know stays as it was said.
+  useLanguage("zh");
+  panel.items()[1]->message = countedText(foundation::format(QDLT("已输出 %lu 页：%@"), 1UL, tree / "out"));
+  panel.items()[2]->message = foundation::format(QDLT("已输出 %@ / %@ 页；%@"), "1", "3", QDLT("打印停止"));
+  panel.refresh();
+  EXPECT_EQ(cellText(panel, "message", 1), "已输出 1 页：" + tree / "out");
+  for (const auto& [language, exported, stopped] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"en", "Exported 1 page: ", "Exported 1 / 3 pages; Plotting stopped"},
+           {"zh-Hant", "已輸出 1 頁：", "已輸出 1 / 3 頁；列印停止"},
+           {"zh", "已输出 1 页：", "已输出 1 / 3 页；打印停止"}}) {
+    SCOPED_TRACE(language);
+    useLanguage(language);
+    EXPECT_EQ(cellText(panel, "message", 1), exported + tree / "out");
+    EXPECT_EQ(cellLabel(panel, "message", 2)->toolTip(), stopped);
+  }
 }
 
 TEST_F(QueueTest, ARowsStylePopupStoresItsOwnChoice) {

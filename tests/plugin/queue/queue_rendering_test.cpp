@@ -11,6 +11,7 @@
 
 #include "foundation/format.h"
 #include "label_fit.h"
+#include "queue/file_queue_commands.h"
 #include "queue_fixture.h"
 #include "reference_picture.h"
 #include "toolkit/scroll_view.h"
@@ -112,7 +113,7 @@ TEST_F(QueueRenderingTest, ThePanelLooksAsItsReferencePicturesWithRowsInEverySta
     panel.items().erase(panel.items().begin(), panel.items().begin() + 3);
     panel.refresh();
     panel.setBusy(true);
-    panel.setStatus(QDLT("正在停止；可在打印进度窗口取消当前文件。"));
+    panel.setStatus(vexBatchQueueStoppingText());
     EXPECT_EQ(compare(*panel.panel(), "queue-end" + suffix), "");
     EXPECT_EQ(misfits(panel), "");
   }

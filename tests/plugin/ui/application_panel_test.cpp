@@ -135,7 +135,7 @@ TEST_F(ApplicationPanelTest, RelocalisesOnLanguageChangeAndWhenBroughtToTheFront
   // Closing keeps the observers: they go with the object.
   p->close();
   useLanguage("zh-Hant");
-  EXPECT_EQ(p->title(), "設置");
+  EXPECT_EQ(p->title(), "設定");
   EXPECT_EQ(cancel->title(), "取消");
 
   const std::size_t before = foundation::NotificationCenter::defaultCenter().observerCount();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "graphics/bezier_path.h"
 #include "kit_fixture.h"
@@ -176,6 +178,51 @@ TEST_F(KitViewsTest, CompactTextCutsALongTextInItsPathAndKeepsWhatFollows) {
   const std::string shown = ops(*context, RecordedOperation::Kind::text).at(0)->text.lines.at(0);
   EXPECT_TRUE(shown.starts_with("Can")) << shown;
   EXPECT_TRUE(shown.ends_with("…")) << shown;
+}
+
+// A status of a few lines shows its reason whole: wrapped at words, its path cut in the middle when the lines are
+// not enough, and only a text without a path ends in "…" on its last line.
+TEST_F(KitViewsTest, WrappingTextShowsItsReasonWholeInItsLines) {
+  const graphics::TextMeasurer& measurer = graphics::textMeasurer();
+  const auto shownLines = [](QDLWrappingLabel& label) {
+    const auto context = drawn(label);
+    const auto texts = ops(*context, RecordedOperation::Kind::text);
+    return texts.empty() ? std::vector<std::string>{} : texts[0]->text.lines;
+  };
+  const std::string blocked =
+      "Export failed: Layout not found: A4 Portrait. The job cannot finish; click Resume to "
+      "discard or retry it.";
+  auto label = QDLWrappingText(blocked);
+  label->setFrame({0, 0, 246, 57});
+  std::vector<std::string> lines = shownLines(*label);
+  ASSERT_GE(lines.size(), 2u);
+  ASSERT_LE(lines.size(), 3u);
+  std::string joined;
+  for (const std::string& line : lines) {
+    EXPECT_LE(measurer.width(line, label->font()), 246 - 4) << line;
+    joined += line;
+  }
+  EXPECT_EQ(joined, blocked);
+  EXPECT_EQ(label->toolTip(), blocked);
+
+  const std::string path =
+      "Export failed: Cannot create folder \"/Users/designer/Projects/Riverside Tower/Issued "
+      "drawings/2026/PDF/Ferrolin-PDF-0A1B2C3D\": Permission denied. Click Resume to retry it.";
+  label->setStringValue(path);
+  lines = shownLines(*label);
+  ASSERT_EQ(lines.size(), 3u);
+  joined.clear();
+  for (const std::string& line : lines) joined += line;
+  EXPECT_TRUE(joined.starts_with("Export failed: Cannot create folder \"/Us")) << joined;
+  EXPECT_TRUE(joined.ends_with("-0A1B2C3D\": Permission denied. Click Resume to retry it.")) << joined;
+  EXPECT_NE(joined.find("…"), std::string::npos) << joined;
+
+  // One line's height: one line.
+  label->setFrame({0, 0, 246, 18});
+  label->setStringValue(blocked);
+  lines = shownLines(*label);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].ends_with("…")) << lines[0];
 }
 
 TEST_F(KitViewsTest, PathFieldShowsBothEndsOfALongPathAndTheWholeInItsTooltip) {

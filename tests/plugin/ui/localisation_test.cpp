@@ -115,7 +115,7 @@ TEST_F(LanguageTest, ResolvesStoredAndAutomaticPreferences) {
 TEST_F(LanguageTest, TranslationFollowsAChangedPreferenceAtOnce) {
   useLanguage("auto");
   preferLanguages({"zh-Hant-TW"});
-  EXPECT_EQ(QDLT("设置"), "設置");
+  EXPECT_EQ(QDLT("设置"), "設定");
   preferLanguages({"ja-JP"});
   EXPECT_EQ(QDLT("设置"), "Settings");
   useLanguage("zh");
@@ -130,7 +130,7 @@ TEST_F(LanguageTest, TranslatesCatalogueTextsAndLeavesOthersAsWritten) {
       {"en", "", ""},
       {"en", "取消", "Cancel"},
       {"en", "Cancel", "Cancel"},
-      {"en", "設置", "Settings"},
+      {"en", "設定", "Settings"},
       {"en", "好", "OK"},
       {"en", "当前没有适用于本机的更高版本。\n当前版本：%@", "No newer compatible version.\nCurrent version: %@"},
       {"en", "图纸 A1-01", "图纸 A1-01"},
@@ -140,7 +140,9 @@ TEST_F(LanguageTest, TranslatesCatalogueTextsAndLeavesOthersAsWritten) {
       {"zh", "好", "好"},
       {"zh", "圖紙列表", "图纸列表"},
       {"zh", "Sheet A1-01", "Sheet A1-01"},
-      {"zh-Hant", "设置", "設置"},
+      {"zh-Hant", "设置", "設定"},
+      {"zh-Hant", "打印样式", "列印樣式"},
+      {"zh", "列印樣式", "打印样式"},
       {"zh-Hant", "Sheets", "圖紙列表"},
       {"zh-Hant", "取消", "取消"},
       // Outside the catalogue a Simplified text is not transformed.
@@ -180,8 +182,58 @@ TEST_F(LanguageTest, QDLLPicksTheCallersOwnWording) {
   EXPECT_EQ(QDLL("这是图纸", "This is a drawing"), "這是圖紙");
 }
 
-TEST(Traditional, ConvertsByCharacterAndQuotesToCornerBrackets) {
-  EXPECT_EQ(QDLTraditional("设置"), "設置");
+// A shown text follows a change of language whichever language it was made in: made again from the same values
+// when a catalogue format or a caller's own wording made it, its names and paths untouched.
+TEST_F(LanguageTest, ShownTextsAreMadeAgainInTheNewLanguage) {
+  // A caller's own wording, once given, is known again in each of its forms.
+  useLanguage("zh");
+  const std::string own = QDLL("已暂时移除 1 个页面；可点击“恢复”。", "Removed 1 sheet; Restore brings it back.");
+  const std::string ownFormat = QDLL("已将 %lu 张选中图纸设为 %ld%%；其他图纸未改变。",
+                                     "Set %lu selected sheets to %ld%%; other sheets unchanged.");
+  EXPECT_EQ(own, "已暂时移除 1 个页面；可点击“恢复”。");
+  struct Case {
+    std::string language, shown, expected;
+  };
+  const Case cases[] = {
+      {"en", "取消", "Cancel"},
+      {"en", "已输出 3 页：/out/平面图", "Exported 3 pages: /out/平面图"},
+      // The count of one agrees, both ways.
+      {"en", "已输出 1 页：/out", "Exported 1 page: /out"},
+      {"zh", "Exported 1 page: /out", "已输出 1 页：/out"},
+      {"zh-Hant", "Exported 2 pages: /out", "已輸出 2 頁：/out"},
+      // A value that is itself a catalogue text follows too; a name does not.
+      {"en", "已输出 1 / 3 页；打印停止", "Exported 1 / 3 pages; Plotting stopped"},
+      {"en", "A3 Block｜手动补框", "A3 Block | Manual frame"},
+      {"zh", "手动补框 | Manual frame", "手动补框｜手动补框"},
+      // A line of sentences: each run that the catalogue knows, spaced as the language spaces sentences.
+      {"en", "输出已取消。发现未完成任务：已完成 1 / 3 页，剩余 2 页。可点击“继续任务”。",
+       "Export cancelled. Unfinished job: 1 / 3 sheets completed, 2 remaining. Resume is available."},
+      {"zh", "Export cancelled. Unfinished job: 1 / 3 sheets completed, 2 remaining. Resume is available.",
+       "输出已取消。发现未完成任务：已完成 1 / 3 页，剩余 2 页。可点击“继续任务”。"},
+      {"en", "已暂时移除 1 个页面；可点击“恢复”。", "Removed 1 sheet; Restore brings it back."},
+      {"zh-Hant", "Removed 1 sheet; Restore brings it back.", "已暫時移除 1 個頁面；可點擊「恢復」。"},
+      {"en", "已将 2 张选中图纸设为 55%；其他图纸未改变。", "Set 2 selected sheets to 55%; other sheets unchanged."},
+      // A reason said as a sentence: the stop is the language's own, not part of the value.
+      {"en", "输出失败：Layout not found: A4。", "Export failed: Layout not found: A4."},
+      {"zh-Hant", "Export failed: Layout not found: A4.", "輸出失敗：Layout not found: A4。"},
+      // Anything else as it is.
+      {"en", "平面图 图框 01", "平面图 图框 01"},
+      {"en", "status=11 not a plot-style table", "status=11 not a plot-style table"},
+      {"en", "", ""},
+  };
+  for (const Case& c : cases) {
+    useLanguage(c.language);
+    EXPECT_EQ(QDLRelocalized(c.shown), c.expected) << c.language << ": " << c.shown;
+  }
+  static_cast<void>(ownFormat);
+}
+
+TEST(Traditional, ConvertsByCharacterAndQuotesToCornerBracketsInTheHandWrittenTerms) {
+  // The terms of the Traditional texts written by hand, never the transform's mainland ones beside them.
+  EXPECT_EQ(QDLTraditional("设置"), "設定");
+  EXPECT_EQ(QDLTraditional("无法安装黑白 0.05 mm 打印样式，请检查打印样式目录权限"),
+            "無法安裝黑白 0.05 mm 列印樣式，請檢查列印樣式目錄權限");
+  EXPECT_EQ(QDLTraditional("命令设置未能保存，原设置未更改。"), "命令設定未能保存，原設定未更改。");
   EXPECT_EQ(QDLTraditional("图纸列表"), "圖紙列表");
   EXPECT_EQ(QDLTraditional("取消"), "取消");
   EXPECT_EQ(QDLTraditional("点击“定位”"), "點擊「定位」");

@@ -55,6 +55,13 @@ class Maker {
     return label;
   }
 
+  // The status, in lines as the panel makes it.
+  std::shared_ptr<QDLWrappingLabel> wrapping(const std::string& key, const std::string& text) {
+    auto label = add(key, QDLWrappingText(QDLT(text)));
+    label->setTextColor(Color::named(SystemColor::secondaryLabel));
+    return label;
+  }
+
   std::shared_ptr<toolkit::TextField> label(const std::string& key, const std::string& text) {
     return add(key, toolkit::TextField::labelWithString(text));
   }
@@ -179,7 +186,7 @@ PanelControls makePanelControls(bool withFiles) {
           QDLL("将比例应用到高亮选中的页面", "Apply scale to highlighted sheets", "將比例套用到反白選取的頁面"));
   m.checkbox("overwrite", "允许覆盖同名文件", false);
 
-  m.compact("status", "不会修改或保存 DWG；打印设置只在内存中使用。");
+  m.wrapping("status", "不会修改或保存 DWG；打印设置只在内存中使用。");
   m.modern("preview", "预览选中页")->setToolTip(QDLT("按真实打印参数生成一页临时 PDF，不写入正式输出目录"));
   m.modern("preflight", "任务预检");
   auto diagnostics = m.modern("diagnostics", "导出识别诊断");

@@ -74,7 +74,7 @@ std::map<std::string, Rect> expectedFrames(double bw, double bh, bool expanded) 
       {"nameLabel", {12, 374, dw - 24, 20}},
       {"name", {12, 398, dw - 24, 26}},
       {"overwrite", {12, 441, dw - 24, 24}},
-      {"status", {12, 4, 246, 18}},
+      {"status", {12, 4, 246, 57}},
       {"diagnosticsStatus", {12, 104, 246, 18}},
       {"export", {12, 136, 246, 36}},
       {"command", {24, 112, 180, 36}},
