@@ -161,6 +161,11 @@ void addBuiltInCommand(const std::wstring& name, std::function<void()> command) 
   addedCommands()[name] = std::move(command);
 }
 
+std::function<void()> addedBuiltInCommand(const std::wstring& name) {
+  auto it = addedCommands().find(name);
+  return it == addedCommands().end() ? std::function<void()>() : it->second;
+}
+
 std::function<void()> systemVariableCommand(const std::wstring& name) {
   if (!currentValueText(name)) return {};
   return [upper = upperAscii(name)] { setVariable(upper); };
