@@ -6,7 +6,6 @@
 
 #include "cad/base/command_line.h"
 #include "cad/base/result_buffer.h"
-#include "cad/commands/command_loop.h"
 #include "cad/commands/command_stack.h"
 #include "cad/commands/editor_input.h"
 #include "cad/commands/sysvars.h"
@@ -159,9 +158,12 @@ std::map<std::wstring, std::function<void()>>& addedCommands() {
 }  // namespace
 
 void addBuiltInCommand(const std::wstring& name, std::function<void()> command) {
-  addedCommands()[name] = command;
-  // A loop already made as the library loads (its own folder starts before those above it) learns of it too.
-  commandLoop().setBuiltIn(name, std::move(command));
+  addedCommands()[name] = std::move(command);
+}
+
+std::function<void()> addedBuiltInCommand(const std::wstring& name) {
+  auto it = addedCommands().find(name);
+  return it == addedCommands().end() ? std::function<void()>() : it->second;
 }
 
 std::function<void()> systemVariableCommand(const std::wstring& name) {
