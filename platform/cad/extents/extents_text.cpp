@@ -199,11 +199,9 @@ void emitBox(const TextFrame& f, double x0, double x1, double y0, double y1, dou
   }
 }
 
-// How far the bundled font's ink reaches, in text heights (its capitals' height), beyond the capitals' box: the
-// descenders and the ascenders of its letters, and its ideographs, whose square stands from 0.12 of its size below
-// the baseline to 0.88 above. A big font's ideographs fill the capitals' box.
+// How far the bundled font's ink reaches, in text heights (its capitals' height), beyond the capitals' box of a
+// single-line text: the descenders and the ascenders of its letters. Its ideographs are taken as their box.
 constexpr double kDescender = 0.36, kAscender = 1.15;
-constexpr double kIdeographBelow = 0.12 / 0.733, kIdeographAbove = 0.88 / 0.733;
 // The font's descent, in text heights: a bottom-aligned text's baseline stands this far above its point.
 constexpr double kFontDescent = 0.288 / 0.733;
 
@@ -211,18 +209,13 @@ struct InkReach {
   double below = 0, above = 1;  // text heights from the baseline
 };
 
-InkReach inkReach(std::wstring_view shown, bool bigFont) {
+InkReach inkReach(std::wstring_view shown) {
   static constexpr std::wstring_view kDescending = L"gjpqy,;()[]{}|@$Q_";
   static constexpr std::wstring_view kAscending = L"bdfhklt()[]{}|/\\";
   InkReach reach;
   for (wchar_t c : shown) {
-    if (isWide(c) && !bigFont) {
-      reach.below = std::max(reach.below, kIdeographBelow);
-      reach.above = std::max(reach.above, kIdeographAbove);
-    } else if (kDescending.find(c) != std::wstring_view::npos) {
-      reach.below = kDescender;
-    }
-    if (kAscending.find(c) != std::wstring_view::npos) reach.above = std::max(reach.above, kAscender);
+    if (kDescending.find(c) != std::wstring_view::npos) reach.below = kDescender;
+    if (kAscending.find(c) != std::wstring_view::npos) reach.above = kAscender;
   }
   return reach;
 }
@@ -266,7 +259,7 @@ void outlineOfText(const Text& text, const ObjectStore* store, OutlineSink& sink
   const int hMode = text.horizontalMode, vMode = text.verticalMode;
   // Its own slant, else its style's, as the plot leans it.
   const double slant = textSlant(text, style != nullptr ? style->obliqueAngle : 0);
-  const InkReach reach = inkReach(plain, style != nullptr && namesBigFont(*style));
+  const InkReach reach = inkReach(plain);
   double length = 0;
   const TextFrame frame = singleLineFrame(text, length);
   if (length > 0) {
@@ -339,16 +332,14 @@ void outlineOfMText(const MText& text, OutlineSink& sink) {
     }
   }
   const double top = row == 0 ? 0 : row == 1 ? layout.frameHeight / 2 : layout.frameHeight;
-  // The ink above the first line's capitals and below the last line's baseline; the style's slant leans it all.
-  const bool bigFont = style != nullptr && namesBigFont(*style);
-  const double above = (inkReach(lines.front().text, bigFont).above - 1) * boxes.front().height;
-  const double below = inkReach(lines.back().text, bigFont).below * boxes.back().height;
+  // From the frame's top to the last baseline, as the host measures a multiline text; its style's slant leans the
+  // glyphs past that box's side.
   double tallestLine = 0;
   for (const MTextLineBox& box : boxes) tallestLine = std::max(tallestLine, box.height);
   const double slant = style != nullptr && std::isfinite(style->obliqueAngle) ? std::tan(style->obliqueAngle) : 0;
-  const double lean = slant * tallestLine * kAscender;
+  const double lean = slant * tallestLine;
   emitBox(textFrame(text.location, text.rotation, text.normal), x0 + std::min(0.0, lean), x1 + std::max(0.0, lean),
-          top - layout.tallest - below, top + above, 0, sink);
+          top - layout.tallest, top, 0, sink);
 }
 
 }  // namespace cad
