@@ -1,8 +1,8 @@
 #pragma once
 // A space drawn onto the sheet: what shows (layers off, frozen, frozen in the viewport or not plotted are left out;
-// an entity on layer 0 inside a block takes the reference's layer), block references with their nesting, scale, rotation and
-// mirroring, their clip boundaries and attributes, dimensions and tables through their blocks, viewports showing
-// model space clipped to their rectangles, and each block's draw order.
+// an entity on layer 0 inside a block takes the reference's layer), block references with their nesting, scale,
+// rotation and mirroring, their clip boundaries and attributes, dimensions and tables through their blocks, viewports
+// showing model space clipped to their rectangles, and each block's draw order.
 
 #include <string>
 #include <unordered_map>

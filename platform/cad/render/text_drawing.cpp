@@ -177,7 +177,8 @@ std::vector<WidthStretch> widthStretches(std::string_view utf8) {
   std::vector<WidthStretch> out;
   for (std::size_t i = 0; i < utf8.size();) {
     const auto b = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = std::min(utf8.size() - i, std::size_t{b < 0x80 ? 1u : b < 0xE0 ? 2u : b < 0xF0 ? 3u : 4u});
+    const std::size_t lead = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    const std::size_t length = std::min(utf8.size() - i, lead);
     char32_t c = length == 1 ? b : b & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (utf8[i + k] & 0x3F);
     const bool wide = graphics::isWideCharacter(c);
