@@ -21,31 +21,11 @@
 
 namespace {
 
+using plottest::Raster;
+using plottest::rendered;
+
 const std::string kData = PLOT_DATA_DIR;
 constexpr double kMmPerPixel = 25.4 / 72;  // rendered at 72 dots an inch: a pixel is a point
-
-// A greyscale rendering of a one-page PDF at 72 dots an inch.
-struct Raster {
-  int width = 0, height = 0;
-  std::string grey;
-  unsigned char at(int x, int y) const { return static_cast<unsigned char>(grey[std::size_t(y) * width + x]); }
-};
-
-Raster rendered(const std::string& pdf) {
-  Raster r;
-  const CadhostRun run =
-      runProgram("/usr/bin/pdftoppm", {"-gray", "-r", "72", "-singlefile", pdf, pdf + ".raster"}, "", RunOptions{});
-  if (run.exitStatus != 0) return r;
-  std::ifstream in(pdf + ".raster.pgm", std::ios::binary);
-  std::string magic;
-  int maximum = 0;
-  in >> magic >> r.width >> r.height >> maximum;
-  in.get();
-  r.grey.resize(std::size_t(r.width) * r.height);
-  in.read(r.grey.data(), static_cast<std::streamsize>(r.grey.size()));
-  if (magic != "P5" || !in) r = {};
-  return r;
-}
 
 // The colour (0 to 255 a channel) at a point of the page, mm from its left and bottom edges.
 std::array<int, 3> colourAt(const std::string& pdf, double xMm, double yMm, double pageHeightMm) {

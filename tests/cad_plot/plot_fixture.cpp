@@ -1,7 +1,10 @@
 #include "plot_fixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "cad/base/result_buffer.h"
@@ -86,6 +89,41 @@ CadhostRun CadhostTest::cadhost(const std::string& drawing, const std::string& s
   options.environment = {
       {"HOME", folder_ / "home"}, {"XDG_CONFIG_HOME", folder_ / "config"}, {"XDG_DATA_HOME", folder_ / "data"}};
   return runProgram(CADHOST_PROGRAM, {"--no-autoload", drawing}, script, options);
+}
+
+Raster rendered(const std::string& pdf, int dpi) {
+  Raster r;
+  const CadhostRun run = runProgram("/usr/bin/pdftoppm", {"-gray", "-r", std::to_string(dpi), "-singlefile", pdf,
+                                                          pdf + ".raster"}, "", RunOptions{});
+  if (run.exitStatus != 0) return r;
+  std::ifstream in(pdf + ".raster.pgm", std::ios::binary);
+  std::string magic;
+  int maximum = 0;
+  in >> magic >> r.width >> r.height >> maximum;
+  in.get();
+  r.grey.resize(std::size_t(r.width) * r.height);
+  in.read(r.grey.data(), static_cast<std::streamsize>(r.grey.size()));
+  r.dpi = dpi;
+  if (magic != "P5" || !in) r = {};
+  return r;
+}
+
+bool Raster::inkBox(const Box& within, Box& ink) const {
+  const double perMm = dpi / 25.4;
+  const int c0 = std::max(0, static_cast<int>(within.x0 * perMm));
+  const int c1 = std::min(width, static_cast<int>(std::ceil(within.x1 * perMm)));
+  const int r0 = std::max(0, height - static_cast<int>(std::ceil(within.y1 * perMm)));
+  const int r1 = std::min(height, height - static_cast<int>(within.y0 * perMm));
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int y = r0; y < r1; ++y) {
+    for (int x = c0; x < c1; ++x) {
+      if (at(x, y) >= 128) continue;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return false;
+  ink = {left / perMm, (height - bottom - 1) / perMm, (right + 1) / perMm, (height - top) / perMm};
+  return true;
 }
 
 std::vector<PageBox> pageBoxes(const std::string& pdf) {

@@ -43,6 +43,22 @@ class CadhostTest : public ::testing::Test {
   TempFolder folder_;
 };
 
+// A greyscale rendering of a one-page PDF, rows from the top.
+struct Raster {
+  int width = 0, height = 0;
+  double dpi = 0;
+  std::string grey;
+  unsigned char at(int x, int y) const { return static_cast<unsigned char>(grey[std::size_t(y) * width + x]); }
+  // Millimetres from the page's left and bottom edges.
+  struct Box {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  // The box of the inked pixels (darker than mid-grey) within `within`; false when none is inked there.
+  bool inkBox(const Box& within, Box& ink) const;
+};
+// Page 1 of a PDF at `dpi` dots an inch; empty when pdftoppm cannot render it.
+Raster rendered(const std::string& pdf, int dpi = 72);
+
 // One page's boxes and rotation as pdfinfo reports them.
 struct PageBox {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "cad/db/curve_entities.h"
 #include "cad/db/database.h"
@@ -135,6 +136,18 @@ TEST(RenderParts, MultilineTextCodes) {
   // The style's obliquing is where the text starts.
   EXPECT_EQ(mtextParagraphs(L"a\\Q0;b", 2, 1, 20),
             (std::vector{para({{.text = L"a", .height = 2, .oblique = 20}, plain(L"b")})}));
+  // A paragraph's alignment holds for the whole of it wherever its code stands, and for those after it until one
+  // sets another; indents and tab stops alone set none; justified and distributed stand as left.
+  using cad::ParagraphAlignment;
+  const auto aligned = [&](const wchar_t* text, std::optional<ParagraphAlignment> alignment) {
+    TextParagraph p = para({plain(text)});
+    p.alignment = alignment;
+    return p;
+  };
+  EXPECT_EQ(mtextParagraphs(L"a\\pxi2,l3;\\Pb\\pxqr;\\Pc\\Pd\\pi1,qc;\\P\\pxqj;e", 2, 1),
+            (std::vector{aligned(L"a", std::nullopt), aligned(L"b", ParagraphAlignment::right),
+                         aligned(L"c", ParagraphAlignment::right), aligned(L"d", ParagraphAlignment::centre),
+                         aligned(L"e", ParagraphAlignment::left)}));
 }
 
 TEST(RenderParts, LinetypesBecomeTheStrokesDashes) {

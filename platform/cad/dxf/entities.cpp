@@ -443,7 +443,19 @@ std::unique_ptr<Entity> Loader::makeEntity(const Record& record, const std::vect
   if (sameWord(type, "INSERT") || sameWord(type, "MINSERT")) {
     return readInsert(fields, scanner_, decoder_, pending.blockName);
   }
-  if (sameWord(type, "VIEWPORT")) return readViewport(fields, record.groups, scanner_);
+  if (sameWord(type, "VIEWPORT")) {
+    std::unique_ptr<Entity> viewport = readViewport(fields, record.groups, scanner_);
+    // Layers frozen in it: 331 as files carry them, 341 in older references. Layers are read before any entity,
+    // so the handles find them at once; a handle that is no layer freezes nothing.
+    for (const Group& g : fields) {
+      if (g.code != 331 && g.code != 341) continue;
+      const ObjectId layer = idOfHandle(trim(g.value));
+      if (LayerTableRecord::cast(db_->objectAt(layer)) != nullptr) {
+        static_cast<Viewport&>(*viewport).frozenLayers.push_back(layer);
+      }
+    }
+    return viewport;
+  }
   if (sameWord(type, "HATCH")) return readHatch(fields, scanner_);
   if (sameWord(type, "POLYLINE")) {
     int flags = 0;

@@ -122,6 +122,7 @@ class Loader {
   // Tables (tables.cpp)
   void readLayer(const Record& record);
   void readStyle(const Record& record);
+  void readDimStyle(const Record& record);  // dimension_styles.cpp
   void readBlockRecord(const Record& record);
   bool readBlock(const Record& header);
   ObjectId blockRecordNamed(const std::wstring& name) const;
@@ -140,9 +141,11 @@ class Loader {
                                           PendingEntity& pending);
   // Points, wipeouts, construction lines, shapes and the kinds drawn as their wire (plan_entities.cpp).
   std::unique_ptr<Entity> makePlanEntity(const Record& record, const std::vector<Group>& fields);
-  std::unique_ptr<Entity> readLeader(const std::vector<Group>& fields);
+  std::unique_ptr<Entity> readLeader(const std::vector<Group>& groups, const std::vector<Group>& fields);
   std::unique_ptr<Entity> readMLeader(const std::vector<Group>& fields);
-  double arrowSize() const;
+  // The arrow size of a leader of dimension style `styleName` (the standard one when empty), its extended data's
+  // overrides in `groups` applied (dimension_styles.cpp).
+  double arrowSize(std::string_view styleName, const std::vector<Group>& groups);
   void readFollowers(PendingEntity& pending, std::string_view followerType);
   // The linetype, lineweight, true colour and visibility the entity's common codes give (linetypes.cpp).
   EntityProperties propertiesFor(const EntityCommon& common);
@@ -192,6 +195,12 @@ class Loader {
   std::unordered_map<std::wstring, ObjectId> blocksByName_;            // folded name → block record
   std::unordered_map<std::wstring, ObjectId> layersByName_;            // folded name → layer
   std::unordered_map<std::wstring, ObjectId> stylesByName_;            // folded name → text style
+  // What a dimension style sets of the sizes leaders are drawn at; the format's defaults where it sets none.
+  struct DimSizes {
+    double scale = 1;     // DIMSCALE
+    double arrow = 0.18;  // DIMASZ
+  };
+  std::unordered_map<std::wstring, DimSizes> dimStyles_;  // folded name → its sizes
   std::unordered_map<std::string_view, std::pair<ObjectId, Name>> layerCache_;  // raw name → layer
   std::unordered_map<ObjectId, BlockInfo> blockInfo_;
   std::vector<DeferredEntity, foundation::LargeAllocator<DeferredEntity>> entitiesSection_;

@@ -258,12 +258,14 @@ std::unique_ptr<Entity> readMesh(const std::vector<Group>& fields, Scanner& s) {
 
 }  // namespace
 
-std::unique_ptr<Entity> Loader::readLeader(const std::vector<Group>& fields) {
+std::unique_ptr<Entity> Loader::readLeader(const std::vector<Group>& groups, const std::vector<Group>& fields) {
   auto leader = std::make_unique<Leader>();
   Path path;
   bool arrow = true;
+  std::string_view style;
   for (const Group& g : fields) {
     switch (g.code) {
+      case 3: style = g.value; break;
       case 71: arrow = scanner_.integer(g) != 0; break;
       case 10: path.points.push_back({scanner_.real(g), 0, 0}); break;
       case 20: if (!path.points.empty()) path.points.back().y = scanner_.real(g); break;
@@ -274,19 +276,8 @@ std::unique_ptr<Entity> Loader::readLeader(const std::vector<Group>& fields) {
   if (path.points.size() < 2) return leader;
   const Point3d tip = path.points[0], next = path.points[1];
   leader->paths.push_back(std::move(path));
-  if (arrow) addArrowhead(*leader, tip, next, arrowSize());
+  if (arrow) addArrowhead(*leader, tip, next, arrowSize(style, groups));
   return leader;
-}
-
-double Loader::arrowSize() const {
-  // The drawing's dimension arrow size at its dimension scale; a metric drawing's 2.5 when it says none.
-  const auto real = [&](const wchar_t* name, double fallback) {
-    auto it = db_->headerVariables.find(name);
-    if (it == db_->headerVariables.end()) return fallback;
-    double value = 0;
-    return parseReal(foundation::utf8FromWideLossy(it->second), value) && value > 0 ? value : fallback;
-  };
-  return real(L"$DIMASZ", 2.5) * real(L"$DIMSCALE", 1);
 }
 
 std::unique_ptr<Entity> Loader::readMLeader(const std::vector<Group>& fields) {
@@ -320,7 +311,7 @@ std::unique_ptr<Entity> Loader::readMLeader(const std::vector<Group>& fields) {
       if (wire.points.size() >= 2) {
         const Point3d tip = wire.points[0], next = wire.points[1];
         mleader->paths.push_back(std::move(wire));
-        addArrowhead(*mleader, tip, next, arrow > 0 ? arrow : arrowSize());
+        addArrowhead(*mleader, tip, next, arrow > 0 ? arrow : arrowSize({}, {}));
       }
     }
     paths.clear();
@@ -397,7 +388,7 @@ std::unique_ptr<Entity> Loader::makePlanEntity(const Record& record, const std::
   const std::string_view type = record.type;
   if (sameWord(type, "POINT")) return readPoint(fields, scanner_);
   if (sameWord(type, "3DFACE")) return readFace(fields, scanner_);
-  if (sameWord(type, "LEADER")) return readLeader(fields);
+  if (sameWord(type, "LEADER")) return readLeader(record.groups, fields);
   if (sameWord(type, "MULTILEADER") || sameWord(type, "MLEADER")) return readMLeader(fields);
   if (sameWord(type, "MLINE")) return readMLine(fields, scanner_);
   if (sameWord(type, "WIPEOUT")) return readWipeout(fields, scanner_);

@@ -75,7 +75,8 @@ void outlineOfAttributeDefinition(const AttributeDefinition& definition, Outline
   shown.oblique = definition.oblique;
   shown.normal = definition.normal;
   shown.contents = inBlock ? definition.contents : definition.tag;
-  outlineOfText(shown, sink);
+  shown.styleName = definition.styleName;
+  outlineOfText(shown, definition.objectStore(), sink);
 }
 
 bool AttributeDefinition::inBlockDefinition() const {

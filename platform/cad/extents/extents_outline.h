@@ -66,6 +66,8 @@ void outlineOf(const Entity& entity, OutlineSink& sink);
 // No character of a text's outline is wider than this, in text heights: a CJK character's em.
 inline constexpr double kWidestCharacter = 1.3643;
 void outlineOfText(const Text& text, OutlineSink& sink);
+// A text not in a drawing itself, its style that of the drawing `store` (none: no style).
+void outlineOfText(const Text& text, const ObjectStore* store, OutlineSink& sink);
 void outlineOfMText(const MText& text, OutlineSink& sink);
 // The kinds beyond those (extents_other.cpp): ellipses, splines, 3D polylines, solids, attribute definitions,
 // and dimensions by their defining points (their blocks are taken where block geometry is built). False for

@@ -6,11 +6,14 @@
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cad/extents/extents_outline.h"
 #include "cad/extents/mtext_layout.h"
 #include "cad/extents/text_frame.h"
+#include "cad/extents/text_style.h"
 
 namespace cad {
 namespace {
@@ -37,18 +40,24 @@ static_assert(std::size(kAsciiAdvances) == 0x7F - 0x20);
 // Other narrow characters (accented Latin, Greek, Cyrillic, …) by a typical letter's.
 constexpr double kOtherAdvance = 0.86;
 
-double advanceOf(wchar_t c) {
+// `wide`: a wide character's advance, the bundled font's or a big font's.
+double advanceOf(wchar_t c, double wide) {
   if (c >= 0x20 && c < 0x7F) return kAsciiAdvances[c - 0x20];
   if (c == L'\t') return kAsciiAdvances[0];  // drawn as a blank
   if (c < 0x20) return 0;
-  return isWide(c) ? kWidestCharacter : kOtherAdvance;
+  return isWide(c) ? wide : kOtherAdvance;
 }
 
 // Width of a run of text in units of the text height.
-double runWidth(const std::wstring& text) {
+double runWidth(const std::wstring& text, double wide) {
   double width = 0;
-  for (wchar_t c : text) width += advanceOf(c);
+  for (wchar_t c : text) width += advanceOf(c, wide);
   return width;
+}
+
+// A wide character's advance in texts of this style (none: the bundled font's).
+double wideAdvance(const TextStyleTableRecord* style) {
+  return style != nullptr && namesBigFont(*style) ? kBigFontAdvance : kWidestCharacter;
 }
 
 bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
@@ -87,6 +96,7 @@ struct PlainLine {
   std::wstring text;
   std::vector<double> heights;  // each character's
   bool newColumn = false;       // it follows a column break
+  std::optional<ParagraphAlignment> alignment;  // its paragraph's, which those after it keep
   void add(wchar_t c, double height) {
     text.push_back(c);
     heights.push_back(height);
@@ -131,7 +141,7 @@ std::vector<PlainLine> mtextLines(const std::wstring& contents, double height) {
     const wchar_t code = contents[++i];
     switch (code) {
       case L'P': case L'X':
-      case L'N': lines.push_back({{}, {}, code == L'N'}); break;
+      case L'N': lines.push_back({{}, {}, code == L'N', lines.back().alignment}); break;
       case L'~': lines.back().add(L' ', height); break;
       case L'\\': case L'{':
       case L'}': lines.back().add(code, height); break;
@@ -143,7 +153,9 @@ std::vector<PlainLine> mtextLines(const std::wstring& contents, double height) {
         const std::size_t split = stack.find_first_of(L"^/#");
         const std::wstring top = stack.substr(0, split);
         const std::wstring bottom = split == std::wstring::npos ? std::wstring() : stack.substr(split + 1);
-        for (wchar_t part : runWidth(top) >= runWidth(bottom) ? top : bottom) lines.back().add(part, height);
+        for (wchar_t part : runWidth(top, kWidestCharacter) >= runWidth(bottom, kWidestCharacter) ? top : bottom) {
+          lines.back().add(part, height);
+        }
         i = end;
         break;
       }
@@ -163,6 +175,11 @@ std::vector<PlainLine> mtextLines(const std::wstring& contents, double height) {
       case L'c':
       case L'p': {
         const std::size_t end = contents.find(L';', i);
+        if (code == L'p') {
+          const std::size_t valueEnd = std::min(end, n);
+          const auto alignment = paragraphAlignment(std::wstring_view(contents).substr(i + 1, valueEnd - i - 1));
+          if (alignment) lines.back().alignment = alignment;
+        }
         i = end == std::wstring::npos ? n : end;
         break;
       }
@@ -173,11 +190,34 @@ std::vector<PlainLine> mtextLines(const std::wstring& contents, double height) {
   return lines;
 }
 
-// The box from (x0, y0) to (x1, y1) in the text's frame, its glyphs leaning by `slant`.
-void emitBox(const TextFrame& f, double x0, double x1, double y0, double y1, double slant, OutlineSink& sink) {
+// The box from (x0, y0) to (x1, y1) in the text's frame, its glyphs leaning by `slant` from the baseline at
+// `baseline`.
+void emitBox(const TextFrame& f, double x0, double x1, double y0, double y1, double slant, OutlineSink& sink,
+             double baseline = 0) {
   for (double y : {y0, y1}) {
-    for (double x : {x0, x1}) sink.point(f.at(x + slant * y, y));
+    for (double x : {x0, x1}) sink.point(f.at(x + slant * (y - baseline), y));
   }
+}
+
+// How far the bundled font's ink reaches, in text heights (its capitals' height), beyond the capitals' box of a
+// single-line text: the descenders and the ascenders of its letters. Its ideographs are taken as their box.
+constexpr double kDescender = 0.36, kAscender = 1.15;
+// The font's descent, in text heights: a bottom-aligned text's baseline stands this far above its point.
+constexpr double kFontDescent = 0.288 / 0.733;
+
+struct InkReach {
+  double below = 0, above = 1;  // text heights from the baseline
+};
+
+InkReach inkReach(std::wstring_view shown) {
+  static constexpr std::wstring_view kDescending = L"gjpqy,;()[]{}|@$Q_";
+  static constexpr std::wstring_view kAscending = L"bdfhklt()[]{}|/\\";
+  InkReach reach;
+  for (wchar_t c : shown) {
+    if (kDescending.find(c) != std::wstring_view::npos) reach.below = kDescender;
+    if (kAscending.find(c) != std::wstring_view::npos) reach.above = kAscender;
+  }
+  return reach;
 }
 
 // Pieces a line wraps at, with their widths in drawing units: a word with the blanks after it, or one wide
@@ -187,7 +227,8 @@ struct WrapPiece {
   double height = 0;            // its tallest character's
 };
 
-std::vector<WrapPiece> wrapPieces(const PlainLine& line) {
+// `wideWidth`: a wide character's advance; `widthFactor` widens every character.
+std::vector<WrapPiece> wrapPieces(const PlainLine& line, double wideWidth, double widthFactor) {
   std::vector<WrapPiece> pieces;
   bool inBlanks = false, open = false;
   for (std::size_t k = 0; k < line.text.size(); ++k) {
@@ -197,7 +238,7 @@ std::vector<WrapPiece> wrapPieces(const PlainLine& line) {
     if (open && ((!blank && inBlanks) || wide)) open = false;
     if (!open) pieces.emplace_back(), open = true;
     WrapPiece& piece = pieces.back();
-    piece.width += advanceOf(c) * line.heights[k];
+    piece.width += advanceOf(c, wideWidth) * line.heights[k] * widthFactor;
     piece.height = std::max(piece.height, line.heights[k]);
     if (!blank) piece.inked = piece.width;
     inBlanks = blank || wide;
@@ -207,20 +248,24 @@ std::vector<WrapPiece> wrapPieces(const PlainLine& line) {
 
 }  // namespace
 
-void outlineOfText(const Text& text, OutlineSink& sink) {
+void outlineOfText(const Text& text, OutlineSink& sink) { outlineOfText(text, text.objectStore(), sink); }
+
+void outlineOfText(const Text& text, const ObjectStore* store, OutlineSink& sink) {
   const std::wstring plain = plainText(text.contents);
   if (plain.empty()) return;
+  const TextStyleTableRecord* style = reachingStyle(store, text.styleName);
   const double h = text.height;
-  const double w = runWidth(plain) * h * text.widthFactor;
+  const double w = runWidth(plain, wideAdvance(style)) * h * text.widthFactor;
   const int hMode = text.horizontalMode, vMode = text.verticalMode;
-  // The style's slant is the plot's to add: the box takes the text's own.
-  const double slant = textSlant(text, 0);
+  // Its own slant, else its style's, as the plot leans it.
+  const double slant = textSlant(text, style != nullptr ? style->obliqueAngle : 0);
+  const InkReach reach = inkReach(plain);
   double length = 0;
   const TextFrame frame = singleLineFrame(text, length);
   if (length > 0) {
     // Aligned and fit texts run from the insertion point to the alignment point.
     const double height = (hMode == 3 && w > 0) ? h * length / w : h;
-    emitBox(frame, 0, length, 0, height, slant, sink);
+    emitBox(frame, 0, length, -reach.below * height, reach.above * height, slant, sink);
     return;
   }
   double x0 = 0;
@@ -229,7 +274,8 @@ void outlineOfText(const Text& text, OutlineSink& sink) {
   double y0 = 0;
   if (hMode == 4 || vMode == 2) y0 = -h / 2;
   else if (vMode == 3) y0 = -h;
-  emitBox(frame, x0, x0 + w, y0, y0 + h, slant, sink);
+  else if (vMode == 1) y0 = kFontDescent * h;  // bottom: the descenders stand on the point
+  emitBox(frame, x0, x0 + w, y0 - reach.below * h, y0 + reach.above * h, slant, sink, y0);
 }
 
 void outlineOfMText(const MText& text, OutlineSink& sink) {
@@ -239,17 +285,22 @@ void outlineOfMText(const MText& text, OutlineSink& sink) {
   // A reference width wraps words, never a word inside: a width narrower than a word leaves it on a line of its
   // own, as wide as the word.
   const double wrap = mtextColumnWidth(text);
+  const TextStyleTableRecord* style = reachingStyle(text.objectStore(), text.styleName);
+  const double wide = wideAdvance(style);
+  const double widthFactor = style != nullptr && style->xScale > 0 && std::isfinite(style->xScale) ? style->xScale : 1;
   double widest = 0;
   bool any = false;
   // Each line as high as its tallest character, as the plot lays them out; an empty line the text's height.
   std::vector<MTextLineBox> boxes;
+  std::vector<std::pair<double, std::optional<ParagraphAlignment>>> widths;  // each line's inked width
   for (const PlainLine& line : lines) {
     any = any || !line.text.empty();
     double x = 0, inked = 0;
     boxes.push_back({0, line.newColumn});
-    for (const WrapPiece& piece : wrapPieces(line)) {
+    for (const WrapPiece& piece : wrapPieces(line, wide, widthFactor)) {
       if (wrap > 0 && x > 0 && x + piece.inked > wrap * 1.0001) {
         widest = std::max(widest, inked);
+        widths.emplace_back(inked, line.alignment);
         boxes.push_back({0, false});
         x = 0;
       }
@@ -258,19 +309,37 @@ void outlineOfMText(const MText& text, OutlineSink& sink) {
       boxes.back().height = std::max(boxes.back().height, piece.height);
     }
     widest = std::max(widest, inked);
+    widths.emplace_back(inked, line.alignment);
   }
   if (!any) return;
   for (MTextLineBox& box : boxes) {
     if (box.height == 0) box.height = h;
   }
-  // Columns reach over their whole frame, as high as their tallest runs.
+  // Columns reach over their whole frame, as high as their tallest runs; lines without them as far as each runs.
   const MTextColumnLayout layout = layOutMTextLines(text, boxes, h);
   const int attachment = text.attachment >= 1 && text.attachment <= 9 ? text.attachment : 1;
   const int across = (attachment - 1) % 3, row = (attachment - 1) / 3;
-  const double width = layout.columned && layout.columnWidth > 0 ? layout.frameWidth : widest;
-  const double x0 = across == 0 ? 0 : across == 1 ? -width / 2 : -width;
+  double x0 = 0, x1 = 0;
+  if (layout.columned && layout.columnWidth > 0) {
+    x0 = across == 0 ? 0 : across == 1 ? -layout.frameWidth / 2 : -layout.frameWidth;
+    x1 = x0 + layout.frameWidth;
+  } else {
+    x0 = HUGE_VAL, x1 = -HUGE_VAL;
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+      const double start = mtextLineStart(layout, attachment, 0, widths[k].first, widest, widths[k].second);
+      x0 = std::min(x0, start);
+      x1 = std::max(x1, start + widths[k].first);
+    }
+  }
   const double top = row == 0 ? 0 : row == 1 ? layout.frameHeight / 2 : layout.frameHeight;
-  emitBox(textFrame(text.location, text.rotation, text.normal), x0, x0 + width, top - layout.tallest, top, 0, sink);
+  // From the frame's top to the last baseline, as the host measures a multiline text; its style's slant leans the
+  // glyphs past that box's side.
+  double tallestLine = 0;
+  for (const MTextLineBox& box : boxes) tallestLine = std::max(tallestLine, box.height);
+  const double slant = style != nullptr && std::isfinite(style->obliqueAngle) ? std::tan(style->obliqueAngle) : 0;
+  const double lean = slant * tallestLine;
+  emitBox(textFrame(text.location, text.rotation, text.normal), x0 + std::min(0.0, lean), x1 + std::max(0.0, lean),
+          top - layout.tallest, top, 0, sink);
 }
 
 }  // namespace cad

@@ -79,4 +79,46 @@ MTextColumnLayout layOutMTextLines(const MText& text, const std::vector<MTextLin
   return out;
 }
 
+std::optional<ParagraphAlignment> paragraphAlignment(std::wstring_view value) {
+  std::optional<ParagraphAlignment> found;
+  std::size_t at = 0;
+  while (at <= value.size()) {
+    std::size_t end = value.find(L',', at);
+    if (end == std::wstring_view::npos) end = value.size();
+    std::wstring_view item = value.substr(at, end - at);
+    if (!item.empty() && item[0] == L'x') item.remove_prefix(1);
+    if (item.size() >= 2 && item[0] == L'q') {
+      switch (item[1]) {
+        case L'l': case L'j': case L'd': found = ParagraphAlignment::left; break;
+        case L'c': found = ParagraphAlignment::centre; break;
+        case L'r': found = ParagraphAlignment::right; break;
+        default: break;
+      }
+    }
+    at = end + 1;
+  }
+  return found;
+}
+
+double mtextLineStart(const MTextColumnLayout& layout, int attachment, int column, double lineWidth, double widest,
+                      std::optional<ParagraphAlignment> alignment) {
+  const int across = attachment >= 1 && attachment <= 9 ? (attachment - 1) % 3 : 0;
+  const auto fromSide = [&](double width) { return across == 0 ? 0 : across == 1 ? -width / 2 : -width; };
+  double left = 0, width = 0;
+  if (layout.columned) {
+    left = fromSide(layout.frameWidth) + layout.columnLeft(column);
+    width = layout.columnWidth;
+  } else {
+    width = layout.frameWidth > 0 ? layout.frameWidth : widest;
+    left = fromSide(width);
+  }
+  const ParagraphAlignment side = alignment ? *alignment
+                                  : across == 0 ? ParagraphAlignment::left
+                                  : across == 1 ? ParagraphAlignment::centre
+                                                : ParagraphAlignment::right;
+  return side == ParagraphAlignment::left     ? left
+         : side == ParagraphAlignment::centre ? left + (width - lineWidth) / 2
+                                              : left + width - lineWidth;
+}
+
 }  // namespace cad

@@ -3,6 +3,8 @@
 // column's height, starts the next one) at the pitch its line spacing gives. Plots and extents lay lines out here
 // alike, each from the heights of lines it has wrapped its own way.
 
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "cad/db/entities.h"
@@ -38,5 +40,17 @@ double mtextColumnWidth(const MText& text);
 double mtextLinePitch(const MText& text, double lineHeight, double textHeight);
 
 MTextColumnLayout layOutMTextLines(const MText& text, const std::vector<MTextLineBox>& lines, double textHeight);
+
+// How a paragraph's lines stand across their box, as its \pq… code says; a justified or distributed one stands
+// as a left one.
+enum class ParagraphAlignment { left, centre, right };
+// The alignment a paragraph code's value sets ("xqc" of \pxqc;, "xi2,l3,qr"); none where it sets none.
+std::optional<ParagraphAlignment> paragraphAlignment(std::wstring_view value);
+
+// Where a line `lineWidth` wide starts, from the text's location along its baseline: in its column, or without
+// columns in the frame's width (the widest line's, `widest`, without one), placed as its paragraph's alignment
+// says, else as the attachment point's side.
+double mtextLineStart(const MTextColumnLayout& layout, int attachment, int column, double lineWidth, double widest,
+                      std::optional<ParagraphAlignment> alignment);
 
 }  // namespace cad

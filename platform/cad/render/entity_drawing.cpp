@@ -10,6 +10,7 @@
 #include "cad/db/linetype_table.h"
 #include "cad/db/plan_entities.h"
 #include "cad/db/solid_entities.h"
+#include "cad/extents/text_style.h"
 #include "cad/render/colors.h"
 #include "cad/render/curve_paths.h"
 #include "cad/render/hatch_fill.h"
@@ -219,6 +220,7 @@ void EntityPainter::draw(const Entity& entity, const Look& look, const DrawState
       ++leftOut_.longTexts;
     }
     flush();
+    text_.setBigFont(s != nullptr && namesBigFont(*s));
     if (!text_.drawText(*text, shown, height, state.toSheet, ink.color, s != nullptr ? s->obliqueAngle : 0, rules))
       ++leftOut_.hugeTexts;
     return;
@@ -248,6 +250,7 @@ void EntityPainter::drawMText(const MText& mtext, const Look& look, const Ink& i
     }
   }
   flush();
+  text_.setBigFont(s != nullptr && namesBigFont(*s));
   const bool set = text_.drawMText(
       mtext, height, widthFactor, oblique, state.toSheet,
       [&](const TextRun& run) {

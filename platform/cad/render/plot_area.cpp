@@ -103,7 +103,7 @@ std::optional<PlotArea> plotAreaFor(const Database& db, const Layout& layout, co
   if (!box) {
     // Extents, and whatever else has no area of its own.
     Box2 extents;
-    if (!space.bounds(extents)) return std::nullopt;
+    if (!space.bounds(db, extents)) return std::nullopt;
     box = transformedBox(extents, area.spaceToPlot);
     area.extents = true;
   }

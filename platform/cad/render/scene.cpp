@@ -84,6 +84,15 @@ bool Scene::shows(const LayerTableRecord* own, const LayerTableRecord* effective
   return !effective->isFrozen() && !effective->isOff() && effective->isPlottable();
 }
 
+bool Scene::frozenInView(const Frame& frame, const LayerTableRecord* own, const LayerTableRecord* effective) {
+  if (frame.frozenHere == nullptr || frame.frozenHere->empty()) return false;
+  const auto frozen = [&](const LayerTableRecord* layer) {
+    return layer != nullptr &&
+           std::find(frame.frozenHere->begin(), frame.frozenHere->end(), layer->objectId()) != frame.frozenHere->end();
+  };
+  return frozen(own) || frozen(effective);
+}
+
 void Scene::stopIfInterrupted() {
   // Looked at before every entity and every repetition of a block, so that a page of any size ends at once.
   if (interruptionSignal() != 0) {
@@ -115,6 +124,8 @@ void Scene::drawEntity(const Entity& entity, const Frame& frame, bool paperSpace
   if (entity.isErased() || !entity.properties.visible) return;
   auto* own = dynamic_cast<const LayerTableRecord*>(db_.objectAt(entity.layerId()));
   const LayerTableRecord* effective = effectiveLayer(db_, entity, frame.inherited);
+  // Frozen in the viewport, as frozen everywhere: a block reference hides all it draws.
+  if (frozenInView(frame, own, effective)) return;
   static const LayerTableRecord kNoLayer;
   const LayerTableRecord& layer = effective != nullptr ? *effective : kNoLayer;
 
@@ -243,6 +254,7 @@ void Scene::drawBlock(ObjectId block, const AffineTransform& blockToOwner, const
   inner.depth = frame.depth + 1;
   inner.viewHeight = frame.viewHeight;
   inner.block = frame.block != nullptr ? frame.block : &record->name;
+  inner.frozenHere = frame.frozenHere;
   noteLeftOut(*record);
   drawing_.push_back(block);
   if (record->sortHandles.empty()) {
@@ -283,6 +295,7 @@ void Scene::drawViewport(const Viewport& viewport, const Frame& frame, bool bord
     const double linetypeScale = paperLinetypes_ ? sheetScale(paperToSheet_) : sheetScale(model.toSheet);
     model.linetypeUnit = ltscale_ * linetypeScale;
     model.viewHeight = std::fabs(onSheet.height());
+    model.frozenHere = &viewport.frozenLayers;
     const std::shared_ptr<const SpaceIndex> index = indexes_.indexOf(db_, db_.modelSpaceId());
     auto* space = dynamic_cast<const BlockTableRecord*>(db_.objectAt(db_.modelSpaceId()));
     if (index && space != nullptr && finite(model.toSheet)) {

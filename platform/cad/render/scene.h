@@ -1,8 +1,8 @@
 #pragma once
-// A space drawn onto the sheet: what shows (layers off, frozen or not plotted are left out; an entity on layer 0
-// inside a block takes the reference's layer), block references with their nesting, scale, rotation and
-// mirroring, their clip boundaries and attributes, dimensions and tables through their blocks, viewports showing
-// model space clipped to their rectangles, and each block's draw order.
+// A space drawn onto the sheet: what shows (layers off, frozen, frozen in the viewport or not plotted are left out;
+// an entity on layer 0 inside a block takes the reference's layer), block references with their nesting, scale,
+// rotation and mirroring, their clip boundaries and attributes, dimensions and tables through their blocks, viewports
+// showing model space clipped to their rectangles, and each block's draw order.
 
 #include <string>
 #include <unordered_map>
@@ -38,6 +38,7 @@ class Scene {
     int depth = 0;
     double viewHeight = 0;  // points on the sheet: the height of the view it shows in
     const std::wstring* block = nullptr;  // the outermost block it is drawn through, for the page's meter
+    const std::vector<ObjectId>* frozenHere = nullptr;  // layers the viewport it shows in freezes
   };
   void drawEntity(const Entity& entity, const Frame& frame, bool paperSpace);
   void drawBlock(ObjectId block, const graphics::AffineTransform& blockToOwner, const Frame& frame,
@@ -45,6 +46,8 @@ class Scene {
   void drawViewport(const Viewport& viewport, const Frame& frame, bool border, const Look& look);
   // Whether an entity on this layer (its own, and the one it takes inside a block) is drawn.
   static bool shows(const LayerTableRecord* own, const LayerTableRecord* effective);
+  // Whether the viewport the frame shows in freezes the entity's own layer, or the one it takes in a block.
+  static bool frozenInView(const Frame& frame, const LayerTableRecord* own, const LayerTableRecord* effective);
   // Ends the page (PageStopped) once an interrupting signal has come.
   static void stopIfInterrupted();
   // Whether a block draws nothing wherever it is placed (it holds only attribute definitions, which show in

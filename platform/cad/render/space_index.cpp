@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <unordered_map>
 
 #include "cad/db/database.h"
 #include "cad/db/plan_entities.h"
@@ -42,6 +43,7 @@ SpaceIndex::SpaceIndex(const Database& db, const BlockTableRecord& record) : ran
   const std::size_t n = record.entityIds.size();
   boxes_.resize(n);
   bool any = false;
+  std::unordered_map<ObjectId, std::size_t> layerPlaces;  // in layerExtents_
   for (std::size_t i = 0; i < n; ++i) {
     auto* entity = dynamic_cast<const Entity*>(db.objectAt(record.entityIds[i]));
     Extents3d e;
@@ -54,10 +56,14 @@ SpaceIndex::SpaceIndex(const Database& db, const BlockTableRecord& record) : ran
     if (!finite(box)) continue;
     boxes_[i] = box;
     withBox_.push_back(static_cast<std::uint32_t>(i));
-    const Box2 own{e.minPoint.x, e.minPoint.y, e.maxPoint.x, e.maxPoint.y};
     bounds_ = any ? united(bounds_, box) : box;
-    extents_ = any ? united(extents_, own) : own;
     any = true;
+    if (auto* viewport = Viewport::cast(entity); viewport != nullptr && viewport->number() == 1) continue;
+    const Box2 own{e.minPoint.x, e.minPoint.y, e.maxPoint.x, e.maxPoint.y};
+    const ObjectId layer = entity->layerId();
+    const auto [place, added] = layerPlaces.try_emplace(layer, layerExtents_.size());
+    if (added) layerExtents_.emplace_back(layer, own);
+    else layerExtents_[place->second].second = united(layerExtents_[place->second].second, own);
   }
   if (!any) return;
   const double cells = std::max(1.0, static_cast<double>(withBox_.size()) / kEntitiesPerCell);
@@ -84,10 +90,14 @@ SpaceIndex::SpaceIndex(const Database& db, const BlockTableRecord& record) : ran
   }
 }
 
-bool SpaceIndex::bounds(Box2& out) const {
-  if (withBox_.empty()) return false;
-  out = extents_;
-  return true;
+bool SpaceIndex::bounds(const Database& db, Box2& out) const {
+  bool any = false;
+  for (const auto& [layerId, box] : layerExtents_) {
+    if (auto* layer = LayerTableRecord::cast(db.objectAt(layerId)); layer != nullptr && layer->isFrozen()) continue;
+    out = any ? united(out, box) : box;
+    any = true;
+  }
+  return any;
 }
 
 std::vector<std::uint32_t> SpaceIndex::query(const Box2& area) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "cad/db/object_id.h"
@@ -29,8 +30,9 @@ class SpaceIndex {
   // drawn (ascending, unless the record has a draw-order table). Entities without extents show nothing and are
   // never given, but for construction lines, which every query meets.
   std::vector<std::uint32_t> query(const Box2& area) const;
-  // The extents of every entity with extents; nothing when there is none.
-  bool bounds(Box2& out) const;
+  // The extents a plot fits or centres: of every entity with extents but those on layers frozen now, and the
+  // layout's own viewport (the sheet itself); false when there is none. A layer that is only off counts.
+  bool bounds(const Database& db, Box2& out) const;
 
  private:
   std::vector<std::uint32_t> boxesMeeting(const Box2& area) const;
@@ -38,7 +40,8 @@ class SpaceIndex {
   std::vector<Box2> boxes_;
   std::vector<std::uint32_t> withBox_;  // positions of entities with a box
   Box2 bounds_;                         // of the boxes, texts' grown
-  Box2 extents_;                        // of the entities' own extents
+  // The entities' own extents, by the layer they are on, the layout's own viewport left out.
+  std::vector<std::pair<ObjectId, Box2>> layerExtents_;
   int columns_ = 0, rows_ = 0;
   double cellWidth_ = 1, cellHeight_ = 1;
   std::vector<std::vector<std::uint32_t>> cells_;

@@ -140,12 +140,16 @@ class Paragraphs {
   void breakParagraph(bool column) {
     out_.emplace_back();
     out_.back().newColumn = column;
+    out_.back().alignment = alignment_;
   }
+  // A paragraph's alignment holds for the whole of it and for those that follow, until one sets another.
+  void align(ParagraphAlignment alignment) { out_.back().alignment = alignment_ = alignment; }
   TextRun& format() { return format_; }
   std::vector<TextParagraph> take() { return std::move(out_); }
 
  private:
   TextRun format_;  // the look of what comes next; its text stays empty
+  std::optional<ParagraphAlignment> alignment_;
   std::vector<TextParagraph> out_;
 };
 
@@ -312,9 +316,15 @@ std::vector<TextParagraph> mtextParagraphs(std::wstring_view text, double height
         skipTerminator(text, i);
         break;
       }
+      case L'p': {
+        const std::size_t end = valueEnd(text, i);
+        if (const auto alignment = paragraphAlignment(text.substr(i, end - i))) paragraphs.align(*alignment);
+        i = end;
+        skipTerminator(text, i);
+        break;
+      }
       case L'f':
       case L'F':
-      case L'p':
         i = valueEnd(text, i);
         skipTerminator(text, i);
         break;

@@ -2,13 +2,15 @@
 // What a text's codes mean: the %% codes of single-line texts (degree, plus-minus, diameter, character by number;
 // underline, overline and strike-through toggles) and the formatting codes of multiline texts: paragraph and column
 // breaks, height, width factor, colour, obliquing, tracking, underline, overline, strike-through and stacked text.
-// Fonts, alignment and paragraph settings are read past; a code the host does not know shows as written.
+// Fonts and paragraph settings but alignment are read past; a code the host does not know shows as written.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "cad/extents/mtext_layout.h"
 
 namespace cad::render {
 
@@ -44,6 +46,7 @@ struct TextRun {
 struct TextParagraph {
   std::vector<TextRun> runs;
   bool newColumn = false;  // it follows a column break
+  std::optional<ParagraphAlignment> alignment{};  // none: as the attachment point's side
   friend bool operator==(const TextParagraph&, const TextParagraph&) = default;
 };
 

@@ -7,6 +7,7 @@
 #include "cad/db/entities.h"
 #include "cad/extents/mtext_layout.h"
 #include "cad/extents/text_frame.h"
+#include "cad/extents/text_style.h"
 #include "cad/render/work_meter.h"
 #include "foundation/text.h"
 #include "graphics/text_measurer.h"
@@ -145,6 +146,7 @@ struct Line {
   double width = 0;   // without the blanks at its end
   double height = 0;  // its tallest run's
   bool newColumn = false;
+  std::optional<ParagraphAlignment> alignment;  // its paragraph's
 };
 
 }  // namespace
@@ -158,7 +160,51 @@ double TextPainter::advance(const std::wstring& text, double height, double widt
   return lineWidth(foundation::utf8FromWideLossy(text)) * glyphScale(height) * widthFactor;
 }
 
+namespace {
+
+// The bundled font draws its ideographs on a square from this share of its size below the baseline; a big font's
+// square stands on the baseline.
+constexpr double kIdeographicBottom = 0.12;
+
+// Stretches of UTF-8 text alike in being wide characters or not, and how many characters each holds.
+struct WidthStretch {
+  std::string_view text;
+  bool wide = false;
+  int characters = 0;
+};
+
+std::vector<WidthStretch> widthStretches(std::string_view utf8) {
+  std::vector<WidthStretch> out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const std::size_t lead = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    const std::size_t length = std::min(utf8.size() - i, lead);
+    char32_t c = length == 1 ? b : b & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (utf8[i + k] & 0x3F);
+    const bool wide = graphics::isWideCharacter(c);
+    if (out.empty() || out.back().wide != wide) out.push_back({utf8.substr(i, 0), wide, 0});
+    out.back().text = std::string_view(out.back().text.data(), out.back().text.size() + length);
+    ++out.back().characters;
+    i += length;
+  }
+  return out;
+}
+
+// A big font's square, in font units (the nominal size, whose capitals stand the text's height).
+double bigFontSquare() { return kBigFontAdvance * kCapHeight * kNominalSize; }
+
+}  // namespace
+
 double TextPainter::lineWidth(const std::string& text) const {
+  if (!bigFont_) return plainWidth(text);
+  double width = 0;
+  for (const WidthStretch& stretch : widthStretches(text)) {
+    width += stretch.wide ? stretch.characters * bigFontSquare() : plainWidth(stretch.text);
+  }
+  return width;
+}
+
+double TextPainter::plainWidth(std::string_view text) const {
   const graphics::TextMeasurer& measurer = context_.measurer();
   if (text.size() <= kPieceBytes) return measurer.width(text, nominalTextFont());
   double width = 0;
@@ -171,6 +217,31 @@ double TextPainter::lineWidth(const std::string& text) const {
 
 bool TextPainter::drawGlyphs(const std::string& text, const AffineTransform& glyphsToSheet,
                              const graphics::Color& color) {
+  if (!bigFont_) return drawPlainGlyphs(text, glyphsToSheet, color);
+  const std::vector<WidthStretch> stretches = widthStretches(text);
+  if (stretches.size() == 1 && !stretches[0].wide) return drawPlainGlyphs(text, glyphsToSheet, color);
+  bool set = true;
+  double x = 0;
+  for (const WidthStretch& stretch : stretches) {
+    const std::string piece(stretch.text);
+    if (!stretch.wide) {
+      set = drawPlainGlyphs(piece, then(AffineTransform::translation(x, 0), glyphsToSheet), color) && set;
+      x += plainWidth(stretch.text);
+      continue;
+    }
+    // The bundled glyphs' squares scaled onto the big font's, which stand on the baseline.
+    const double square = stretch.characters * bigFontSquare(), natural = plainWidth(stretch.text);
+    const double scale = bigFontSquare() / kNominalSize;
+    const AffineTransform fit{natural > 0 ? square / natural : scale, 0, 0, scale, x,
+                              kIdeographicBottom * kNominalSize * scale};
+    set = drawPlainGlyphs(piece, then(fit, glyphsToSheet), color) && set;
+    x += square;
+  }
+  return set;
+}
+
+bool TextPainter::drawPlainGlyphs(const std::string& text, const AffineTransform& glyphsToSheet,
+                                  const graphics::Color& color) {
   if (text.empty()) return true;
   // Glyphs too small to see are not set, nor those larger than any sheet could hold.
   const double size =
@@ -360,12 +431,14 @@ bool TextPainter::drawMText(const MText& text, double height, double widthFactor
   for (const TextParagraph& paragraph : paragraphs) {
     lines.emplace_back();
     lines.back().newColumn = paragraph.newColumn;
+    lines.back().alignment = paragraph.alignment;
     for (const TextRun& run : paragraph.runs) {
       const auto place = [&](Piece piece) {
         Line& line = lines.back();
         const double x = line.pieces.empty() ? 0 : line.pieces.back().x + line.pieces.back().width;
         if (wrapWidth > 0 && !line.pieces.empty() && !piece.text.empty() && x + piece.inked > wrapWidth * 1.0001) {
           lines.emplace_back();
+          lines.back().alignment = paragraph.alignment;
         }
         Line& target = lines.back();
         const double at = target.pieces.empty() ? 0 : target.pieces.back().x + target.pieces.back().width;
@@ -421,10 +494,10 @@ bool TextPainter::drawMText(const MText& text, double height, double widthFactor
   const double left = across == 0 ? 0 : across == 1 ? -frameWidth / 2 : -frameWidth;
   const double top = row == 0 ? 0 : row == 1 ? frameHeight / 2 : frameHeight;
   const AffineTransform textFrame = onSheet(cad::textFrame(text.location, text.rotation, text.normal), toSheet);
+  double widest = 0;
+  for (const Line& line : lines) widest = std::max(widest, line.width);
   const auto lineStart = [&](const Line& line, int column) {
-    if (!layout.columned) return across == 0 ? 0 : across == 1 ? -line.width / 2 : -line.width;
-    const double x = left + layout.columnLeft(column), w = layout.columnWidth;
-    return across == 0 ? x : across == 1 ? x + (w - line.width) / 2 : x + w - line.width;
+    return mtextLineStart(layout, attachment, column, line.width, widest, line.alignment);
   };
 
   if (mask != nullptr) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "cad/render/text_codes.h"
 #include "graphics/context.h"
@@ -24,6 +25,10 @@ const graphics::Font& nominalTextFont();
 class TextPainter {
  public:
   explicit TextPainter(graphics::GraphicsContext& context) : context_(context) {}
+
+  // Whether the texts drawn next are of a style that names a big font: their wide characters are each a square
+  // the text's height on a side (times the width factor), the bundled font's glyphs scaled into it.
+  void setBigFont(bool bigFont) { bigFont_ = bigFont; }
 
   // `shown` is what the text shows (its contents with the %% codes read, or an attribute definition's tag);
   // `height` is its height, the style's where the text gives none; `styleOblique` the style's slant (radians).
@@ -43,12 +48,16 @@ class TextPainter {
   double advance(const std::wstring& text, double height, double widthFactor) const;
 
  private:
-  // The advance of one line of UTF-8 text in font units, measured in the pieces it is drawn in.
+  // The advance of one line of UTF-8 text in font units, measured in the pieces it is drawn in, its wide
+  // characters a big font's where the style has one.
   double lineWidth(const std::string& text) const;
+  double plainWidth(std::string_view text) const;  // all in the bundled font
   // Draws UTF-8 text whose baseline starts at the origin of `glyphsToSheet` (font units: the nominal size); false
   // when its glyphs are too large to set.
   bool drawGlyphs(const std::string& text, const graphics::AffineTransform& glyphsToSheet,
                   const graphics::Color& color);
+  bool drawPlainGlyphs(const std::string& text, const graphics::AffineTransform& glyphsToSheet,
+                       const graphics::Color& color);
   // A multiline text's run, drawn `scale` times its height (a stacked part smaller) from (x, baseline) of the
   // text's frame.
   bool drawRun(const std::wstring& text, const TextRun& run, double scale, double x, double baseline,
@@ -65,6 +74,7 @@ class TextPainter {
   };
   StackPlace stackPlace(const TextRun& run) const;
   graphics::GraphicsContext& context_;
+  bool bigFont_ = false;
 };
 
 }  // namespace cad::render
