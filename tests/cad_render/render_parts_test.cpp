@@ -48,6 +48,8 @@ TEST(RenderParts, ColourIndexPalette) {
 TEST(RenderParts, SingleLineTextCodes) {
   EXPECT_EQ(withSpecialCharacters(L"%%c50 %%p0.1 45%%d 100%%% %%uUnder%%u %%065"),
             L"\u230050 \u00B10.1 45\u00B0 100% Under A");
+  // By number, the old codes of the same three signs, as the host's fonts place them.
+  EXPECT_EQ(withSpecialCharacters(L"90%%127 %%1280.1 %%12950 %%126"), L"90\u00B0 \u00B10.1 \u230050 ~");
   // A tab reaches the next stop of four characters; a line feed or carriage return shows nothing.
   EXPECT_EQ(withSpecialCharacters(L"a\tbcdef\tg\nh\r"), L"a   bcdef   gh");
 
