@@ -70,6 +70,7 @@ bool Loader::readTables() {
         else if (sameWord(type, "STYLE")) readStyle(record_);
         else if (sameWord(type, "BLOCK_RECORD")) readBlockRecord(record_);
         else if (sameWord(type, "LTYPE")) readLinetype(record_);
+        else if (sameWord(type, "DIMSTYLE")) readDimensionStyle(record_);
         if (scanner_.failed()) return false;
       }
     }

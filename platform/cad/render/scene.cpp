@@ -62,11 +62,24 @@ const char* kindName(const Entity& entity) {
     case ObjectKind::kMLine: return "MLINE";
     case ObjectKind::kHelix: return "HELIX";
     case ObjectKind::kSubDMesh: return "MESH";
+    case ObjectKind::kPolyFaceMesh:
+    case ObjectKind::kPolygonMesh: return "POLYLINE";
+    case ObjectKind::kTolerance: return "TOLERANCE";
+    case ObjectKind::kProxyGraphics: return "ACAD_PROXY_ENTITY";
     case ObjectKind::kShape: return "SHAPE";
     case ObjectKind::kRasterImage: return "IMAGE";
     case ObjectKind::kOle2Frame: return "OLE2FRAME";
     default: return "entity";
   }
+}
+
+// What a page names an entity that has nothing to draw by, where its kind would draw; null for the others.
+const char* drawsNothingOfItself(const Entity* entity) {
+  if (auto* circle = Circle::cast(entity); circle != nullptr && !(circle->radius > 0)) {
+    return "CIRCLE (radius 0 or less)";
+  }
+  if (auto* arc = Arc::cast(entity); arc != nullptr && !(arc->radius > 0)) return "ARC (radius 0 or less)";
+  return nullptr;
 }
 
 }  // namespace
@@ -97,6 +110,7 @@ void Scene::drawSpace(ObjectId recordId, const AffineTransform& toSheet, const B
   if (record == nullptr || !index || !finite(toSheet)) return;
   if (paperSpace) paperToSheet_ = toSheet;
   noteLeftOut(*record);
+  noteDrawingNothing(*record, *index);
   Frame frame;
   frame.toSheet = toSheet;
   frame.linetypeUnit = ltscale_ * sheetScale(toSheet);
@@ -140,7 +154,10 @@ void Scene::drawEntity(const Entity& entity, const Frame& frame, bool paperSpace
       };
       const auto apart = [](graphics::Point a, graphics::Point b) { return std::hypot(a.x - b.x, a.y - b.y); };
       int rows = std::max(reference->rows, 1), columns = std::max(reference->columns, 1);
-      if (drawsNothing(reference->blockTableRecord())) rows = columns = 0;
+      if (drawsNothing(reference->blockTableRecord())) {
+        rows = columns = 0;
+        if (reference->attributes.empty()) painter_.leaveOut("INSERT (empty block)", 1);
+      }
       if (rows > 1 || columns > 1) {
         const graphics::Point first = origin(0, 0);
         if (columns > 1 && apart(first, origin(0, columns - 1)) <= kSheetFlatness) columns = 1;
@@ -166,12 +183,19 @@ void Scene::drawEntity(const Entity& entity, const Frame& frame, bool paperSpace
           drawEntity(*attribute, attributeFrame, false);
         }
       }
+    } else if (drawnBlock.isNull()) {
+      painter_.leaveOut(Dimension::cast(&entity) != nullptr ? "DIMENSION (no picture block)" : "ACAD_TABLE (no block)",
+                        1);
     } else {
       drawBlock(drawnBlock, planAffine(drawnTransform), frame, inherited);
     }
     return;
   }
   if (!shows(own, effective)) return;
+  if (const char* nothing = drawsNothingOfItself(&entity)) {
+    painter_.leaveOut(nothing, 1);
+    return;
+  }
   const Look look = lookOf(db_, entity, layer, frame.inherited);
   if (auto* leader = MLeader::cast(&entity); leader != nullptr && !leader->blockId.isNull()) {
     drawBlock(leader->blockId, planAffine(leader->blockTransform), frame, inheritedFrom(look, layer));
@@ -180,6 +204,7 @@ void Scene::drawEntity(const Entity& entity, const Frame& frame, bool paperSpace
     meter->drawing(kindName(entity), effective != nullptr ? &effective->name : nullptr, frame.block);
   }
   painter_.draw(entity, look, {frame.toSheet, frame.linetypeUnit, frame.viewHeight});
+  drewAny_ = true;
 }
 
 bool Scene::drawsNothing(ObjectId block) {
@@ -221,6 +246,26 @@ bool Scene::clipTo(const BlockReference::Clip& clip, const AffineTransform& bloc
   context_.saveGState();
   context_.clipToPath(path);
   return true;
+}
+
+void Scene::noteDrawingNothing(const BlockTableRecord& record, const SpaceIndex& index) {
+  if (!drawingNothingNoted_.insert(record.objectId()).second) return;
+  // A space's entities without extents are never met by a window; those that would draw something are named.
+  for (std::uint32_t i : index.boxless()) {
+    auto* entity = dynamic_cast<const Entity*>(db_.objectAt(record.entityIds[i]));
+    if (entity == nullptr || !entity->properties.visible) continue;
+    Matrix3d unused;
+    if (const char* nothing = drawsNothingOfItself(entity)) {
+      painter_.leaveOut(nothing, 1);
+    } else if (auto* reference = dynamic_cast<const BlockReference*>(entity)) {
+      if (reference->attributes.empty() && drawsNothing(reference->blockTableRecord()))
+        painter_.leaveOut("INSERT (empty block)", 1);
+    } else if ((Dimension::cast(entity) != nullptr || Table::cast(entity) != nullptr) &&
+               blockDrawnBy(*entity, unused).isNull()) {
+      painter_.leaveOut(Dimension::cast(entity) != nullptr ? "DIMENSION (no picture block)" : "ACAD_TABLE (no block)",
+                        1);
+    }
+  }
 }
 
 void Scene::noteLeftOut(const BlockTableRecord& record) {
@@ -287,6 +332,7 @@ void Scene::drawViewport(const Viewport& viewport, const Frame& frame, bool bord
     auto* space = dynamic_cast<const BlockTableRecord*>(db_.objectAt(db_.modelSpaceId()));
     if (index && space != nullptr && finite(model.toSheet)) {
       noteLeftOut(*space);
+      noteDrawingNothing(*space, *index);
       const Box2 visible = boxOf(toPaper.inverted().apply(paper));
       painter_.flush();
       context_.saveGState();
@@ -307,6 +353,7 @@ void Scene::drawViewport(const Viewport& viewport, const Frame& frame, bool bord
     path.lineWidth = ink.width;
     painter_.flush();
     context_.strokePath(path, ink.color);
+    drewAny_ = true;
   }
 }
 

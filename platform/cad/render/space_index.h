@@ -31,6 +31,9 @@ class SpaceIndex {
   std::vector<std::uint32_t> query(const Box2& area) const;
   // The extents of every entity with extents; nothing when there is none.
   bool bounds(Box2& out) const;
+  // Positions of the entities that have no extents (construction lines aside): a page names those that draw
+  // nothing.
+  const std::vector<std::uint32_t>& boxless() const { return boxless_; }
 
  private:
   std::vector<std::uint32_t> boxesMeeting(const Box2& area) const;
@@ -44,6 +47,7 @@ class SpaceIndex {
   std::vector<std::vector<std::uint32_t>> cells_;
   std::vector<std::uint32_t> large_;      // boxes over many cells, met by every query that meets them
   std::vector<std::uint32_t> unbounded_;  // construction lines and rays
+  std::vector<std::uint32_t> boxless_;
 };
 
 // The indexes of the spaces pages were drawn from, while their drawings stay unchanged.

@@ -1,0 +1,116 @@
+// Kinds the CAD host itself writes, plotted where the ink lands (tests/cad_render/data/generate_host_kinds.py
+// writes the drawings, each on layout "Sheet" plotted at 1:1): mesh polylines, arc length and jogged radius
+// dimensions, spline leaders, ellipses given by their minor axis, and what draws nothing named on the command line.
+#include <string>
+#include <vector>
+
+#include "cad/base/command_line.h"
+#include "cad/dxf/dxf_reader.h"
+#include "foundation/text.h"
+#include "render_fixture.h"
+
+namespace {
+
+using rendertest::Raster;
+using rendertest::RenderTest;
+using rendertest::sheetAtFullSize;
+
+const std::string kData = QUODL_RENDER_DATA_DIR;
+
+class HostKinds : public RenderTest {
+ protected:
+  // Opens a drawing of the data folder and plots its "Sheet" at 1:1; the sheet at 50 pixels an inch.
+  Raster plotSheet(const std::string& drawing) {
+    cad::DxfReadResult read = cad::readDxfFile(kData + "/" + drawing);
+    EXPECT_TRUE(read.database) << read.error;
+    if (!read.database) return {};
+    warnings_ = read.warnings;
+    db_ = std::move(read.database);
+    cad::commandLine().clearTranscript();
+    EXPECT_TRUE(plot(L"Sheet", sheetAtFullSize(L"colour.ctb")));
+    return raster("plot.pdf", 50);
+  }
+  static std::string transcript() { return foundation::utf8FromWideLossy(cad::commandLine().transcript()); }
+  static bool none(const Raster::Counts& c) { return c.pixels > 0 && c.ink == 0; }
+  static bool inked(const Raster::Counts& c) { return c.ink > 0; }
+  // How many of the open's warnings say `text`.
+  int warned(const std::string& text) const {
+    int count = 0;
+    for (const std::string& w : warnings_) count += w.find(text) != std::string::npos ? 1 : 0;
+    return count;
+  }
+  std::vector<std::string> warnings_;
+};
+
+TEST_F(HostKinds, MeshPolylinesDrawTheirVisibleEdgesAndNets) {
+  const Raster r = plotSheet("meshes.dxf");
+  ASSERT_FALSE(r.empty());
+  // The polyface square, on the sheet and through a block: its four sides, not the hidden diagonal.
+  for (double y : {200.0, 100.0}) {
+    SCOPED_TRACE(y);
+    for (double x : {20.0, 60.0}) EXPECT_TRUE(inked(r.count(x - 0.6, y + 5, 1.2, 30))) << x;
+    for (double side : {y, y + 40}) EXPECT_TRUE(inked(r.count(25, side - 0.6, 30, 1.2))) << side;
+    EXPECT_TRUE(none(r.count(34, y + 14, 12, 12)));
+  }
+  // The 3 × 3 net: lines every 20 mm both ways, nothing inside its cells.
+  for (double k : {0.0, 20.0, 40.0}) {
+    EXPECT_TRUE(inked(r.count(100 + k - 0.6, 203, 1.2, 14))) << k;
+    EXPECT_TRUE(inked(r.count(103, 200 + k - 0.6, 14, 1.2))) << k;
+  }
+  EXPECT_TRUE(none(r.count(104, 204, 12, 12)));
+  // Closed in N, the triangle's long side is drawn; open, it is not.
+  EXPECT_TRUE(inked(r.count(178, 218, 4, 4)));
+  EXPECT_TRUE(none(r.count(238, 218, 4, 4)));
+  EXPECT_TRUE(inked(r.count(255, 218, 10, 4)));  // the open one's upright side at x 260
+  // Smoothed, the surface follows the pulled vertex only part of the way: its base row is drawn, and nothing
+  // where the net's lines would run up to (310, 280).
+  EXPECT_TRUE(inked(r.count(302, 199.4, 26, 1.2)));
+  EXPECT_TRUE(none(r.count(300, 245, 20, 40)));
+  EXPECT_EQ(transcript().find("left out"), std::string::npos) << transcript();
+}
+
+TEST_F(HostKinds, ArcAndJoggedRadiusDimensionsDrawTheirBlocksAndOneWithoutIsNamed) {
+  const Raster r = plotSheet("arc-dimensions.dxf");
+  ASSERT_FALSE(r.empty());
+  EXPECT_TRUE(inked(r.count(25, 249.4, 30, 1.2)));   // the arc dimension's picture
+  EXPECT_TRUE(inked(r.count(125, 199.4, 30, 1.2)));  // the jogged radius's
+  const std::string said = transcript();
+  EXPECT_NE(said.find("Plot: 1 DIMENSION (no picture block) left out."), std::string::npos) << said;
+}
+
+TEST_F(HostKinds, ASplineLeaderCurvesThroughItsVertices) {
+  const Raster r = plotSheet("spline-leader.dxf");
+  ASSERT_FALSE(r.empty());
+  // Through its middle vertex (60, 260), and bowed out above the straight path's (40, 230) on the way.
+  EXPECT_TRUE(inked(r.count(58, 257, 4, 4)));
+  EXPECT_TRUE(none(r.count(39, 228, 2, 4)));
+  EXPECT_TRUE(inked(r.count(39, 232, 2, 26)));
+  // Its arrowhead at the first vertex.
+  EXPECT_TRUE(inked(r.count(19, 199, 3, 3)));
+}
+
+TEST_F(HostKinds, AnEllipseOfRatioAboveOneIsReadWithItsAxesSwapped) {
+  const Raster r = plotSheet("ellipses.dxf");
+  ASSERT_FALSE(r.empty());
+  // The upper half of an ellipse 35 high, its ends on the line at y 200; not a circle of radius 10.
+  EXPECT_TRUE(inked(r.count(98, 233, 4, 4)));
+  EXPECT_TRUE(none(r.count(97, 207, 6, 6)));
+  for (double x : {90.0, 110.0}) EXPECT_TRUE(inked(r.count(x - 1, 201, 2, 4))) << x;
+  EXPECT_EQ(warned("read with its axes swapped"), 1);
+  // The one of ratio 0 is damage, named at open and on the page.
+  EXPECT_EQ(warned("ELLIPSE's axis ratio is not a number above 0"), 1);
+  EXPECT_TRUE(none(r.count(285, 185, 30, 30)));
+  const std::string said = transcript();
+  EXPECT_NE(said.find("Plot: 1 ELLIPSE (damaged) left out."), std::string::npos) << said;
+}
+
+TEST_F(HostKinds, WhatDrawsNothingIsNamedOnThePage) {
+  const Raster r = plotSheet("nothing-drawn.dxf");
+  ASSERT_FALSE(r.empty());
+  EXPECT_TRUE(inked(r.count(25, 199.4, 30, 1.2)));
+  const std::string said = transcript();
+  EXPECT_NE(said.find("Plot: 1 INSERT (empty block), 2 CIRCLE (radius 0 or less) left out."), std::string::npos)
+      << said;
+}
+
+}  // namespace
