@@ -113,4 +113,19 @@ TEST_F(HostKinds, WhatDrawsNothingIsNamedOnThePage) {
       << said;
 }
 
+// In a plane tilted about the x axis at elevation 50, the polyline's own (x, y) lands at world (x, 0.8 y - 30):
+// its half circle from (100, 170) down to (120, 154) and up to (140, 170), then straight to (100, 186).
+TEST_F(HostKinds, AnOldStylePolylineInATiltedPlaneLandsWhereItsPlanePutsIt) {
+  const Raster r = plotSheet("tilted-polyline.dxf");
+  ASSERT_FALSE(r.empty());
+  EXPECT_TRUE(inked(r.count(118, 153, 4, 2)));
+  EXPECT_TRUE(inked(r.count(119, 177, 2, 2)));
+  Raster::Box box;
+  ASSERT_TRUE(r.inkBox(box));
+  EXPECT_NEAR(box.x0, 100, 1.5);
+  EXPECT_NEAR(box.x1, 140, 1.5);
+  EXPECT_NEAR(box.y0, 154, 1.5);
+  EXPECT_NEAR(box.y1, 186, 1.5);
+}
+
 }  // namespace

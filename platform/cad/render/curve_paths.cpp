@@ -187,6 +187,7 @@ class PlaneMap {
     return map_.point(plan_ ? Point3d{p.x, p.y, elevation_} : plane_.apply({p.x, p.y, elevation_}));
   }
   ArcPiece toWorld(const ArcPiece& a) const { return plan_ ? a : transformed(a, plane_); }
+  double elevation() const { return elevation_; }
   const SheetMap& sheet() const { return map_; }
 
  private:
@@ -199,7 +200,8 @@ class PlaneMap {
 // The arc of a bulged segment, in the order the segment runs.
 bool segmentArc(const PlaneVertex& a, const PlaneVertex& b, const PlaneMap& map, ArcPiece& arc, double& from,
                 double& sweep) {
-  if (std::fabs(a.bulge) < 1e-9 || !bulgeArc(a.pt, b.pt, a.bulge, 0, arc)) return false;
+  // The arc lies at the polyline's elevation in its plane, as its vertices do.
+  if (std::fabs(a.bulge) < 1e-9 || !bulgeArc(a.pt, b.pt, a.bulge, map.elevation(), arc)) return false;
   arc = map.toWorld(arc);
   from = a.bulge > 0 ? arc.t0 : arc.t0 + arc.sweep;
   sweep = a.bulge > 0 ? arc.sweep : -arc.sweep;

@@ -138,9 +138,22 @@ def nothing_drawn():
     save(doc, "nothing-drawn.dxf", edit)
 
 
+def tilted_polyline():
+    """An old-style polyline in a plane tilted about the x axis (normal (0, -0.6, 0.8)), at elevation 50 and 5
+    thick: from (100, 250) to (140, 250) in its own coordinates, bulged to a half circle, then straight to
+    (100, 270)."""
+    doc, sheet = new_sheet()
+    pline = sheet.add_polyline2d([(100, 250, 0, 0, 1), (140, 250), (100, 270)], format="xyseb",
+                                 dxfattribs={"extrusion": (0, -0.6, 0.8), "elevation": (0, 0, 50), "thickness": 5})
+    pline.close(False)
+    save(doc, "tilted-polyline.dxf")
+
+
 if __name__ == "__main__":
     meshes()
     arc_dimensions()
     spline_leader()
     ellipses()
     nothing_drawn()
+    tilted_polyline()
+
