@@ -128,4 +128,38 @@ TEST_F(HostKinds, AnOldStylePolylineInATiltedPlaneLandsWhereItsPlanePutsIt) {
   EXPECT_NEAR(box.y1, 186, 1.5);
 }
 
+// Rows 10 high (the style's text is 5), from y 205 down to 185; the first row's compartments from x 50: the
+// position symbol's square to 60, then the diameter, value and condition, then the two datums.
+TEST_F(HostKinds, AFeatureControlFrameIsBoxedWithItsSymbolsValuesAndDatums) {
+  const Raster r = plotSheet("tolerance.dxf");
+  ASSERT_FALSE(r.empty());
+  for (double y : {205.0, 195.0, 185.0}) EXPECT_TRUE(inked(r.count(51, y - 0.6, 8, 1.2))) << y;
+  for (double x : {50.0, 60.0}) EXPECT_TRUE(inked(r.count(x - 0.6, 186, 1.2, 18))) << x;
+  EXPECT_TRUE(inked(r.count(52, 197, 6, 6)));           // the position symbol
+  EXPECT_TRUE(inked(r.count(51.5, 189.4, 7, 1.2)));     // straightness, a line across its square
+  EXPECT_TRUE(none(r.count(52, 186.5, 6, 2)));          // and nothing else there
+  EXPECT_TRUE(none(r.count(40, 206.5, 100, 10)));       // nothing above the frame
+  EXPECT_TRUE(none(r.count(40, 172, 100, 12)));         // nor below it
+  Raster::Box box;
+  ASSERT_TRUE(r.inkBox(box));
+  EXPECT_NEAR(box.x0, 50, 1);
+  EXPECT_GT(box.x1, 90);  // the datums' compartments run on to the right
+  EXPECT_LT(box.x1, 130);
+  EXPECT_EQ(transcript().find("left out"), std::string::npos) << transcript();
+}
+
+TEST_F(HostKinds, ProxyGraphicsDrawWhatTheyHoldAndAnUnreadableProxyIsNamed) {
+  const Raster r = plotSheet("proxies.dxf");
+  ASSERT_FALSE(r.empty());
+  EXPECT_TRUE(inked(r.count(25, 199.4, 30, 1.2)));                     // the line
+  EXPECT_GT(r.count(82, 202, 16, 16).ink, r.count(82, 202, 16, 16).pixels * 9 / 10);  // the filled square
+  EXPECT_TRUE(inked(r.count(149.4, 205, 1.2, 10)));                    // the circle's right side
+  EXPECT_TRUE(none(r.count(134, 204, 12, 12)));                        // and nothing inside it
+  EXPECT_TRUE(inked(r.count(178, 219, 4, 2)));                         // the half circle's top
+  EXPECT_TRUE(none(r.count(172, 196, 16, 10)));                        // not its lower half
+  EXPECT_TRUE(inked(r.count(221, 200.5, 18, 4)));                      // "PROXY"
+  const std::string said = transcript();
+  EXPECT_NE(said.find("Plot: 1 ACAD_PROXY_ENTITY left out."), std::string::npos) << said;
+}
+
 }  // namespace

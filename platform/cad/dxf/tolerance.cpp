@@ -218,8 +218,10 @@ std::unique_ptr<Entity> Loader::readTolerance(const std::vector<Group>& fields) 
   const double rowHeight = 2 * h, margin = h / 2;
   std::wstring text = decoder_.contents(contents);
   for (std::size_t at = text.find(L"%%V"); at != std::wstring::npos; at = text.find(L"%%V", at)) text[at + 2] = L'v';
+  // Rows part at "^J", which the file's caret notation has made a line feed.
+  for (std::size_t at = text.find(L"^J"); at != std::wstring::npos; at = text.find(L"^J", at)) text.replace(at, 2, L"\n");
   double top = rowHeight / 2;
-  for (std::wstring_view row : split(text, L"^J")) {
+  for (std::wstring_view row : split(text, L"\n")) {
     double left = 0;
     for (std::wstring_view compartment : split(row, L"%%v")) {
       const std::vector<Piece> pieces = piecesOf(compartment);

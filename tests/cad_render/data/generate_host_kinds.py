@@ -13,6 +13,7 @@ import math
 import os
 import struct
 
+import ezdxf
 from generate_other_programs import groups, morph, new_sheet, save
 
 
@@ -149,6 +150,82 @@ def tilted_polyline():
     save(doc, "tilted-polyline.dxf")
 
 
+
+def tolerance():
+    """A feature control frame at (50, 200), of dimension style "FCF" whose text is 5 high: its first row the
+    position symbol, a diameter 0.1 at maximum material condition, datums A and B; its second row straightness
+    0.05. Rows are 10 high: the first from y 195 to 205, the second from 185 to 195."""
+    doc, sheet = new_sheet()
+    doc.dimstyles.new("FCF", dxfattribs={"dimtxt": 5})
+    point = sheet.add_point((0, 0))
+    text = "{\\Fgdt;j}%%v{\\Fgdt;n}0.1{\\Fgdt;m}%%vA%%vB^J{\\Fgdt;u}%%v0.05"
+    body = groups((100, "AcDbFcf"), (3, "FCF"), (10, "50.0"), (20, "200.0"), (30, "0.0"), (1, text), (11, "1.0"),
+                  (21, "0.0"), (31, "0.0"))
+    save(doc, "tolerance.dxf", lambda t: morph(t, point.dxf.handle, "TOLERANCE", body))
+
+
+def proxy_stream(chunks):
+    """A proxy-graphics stream: its size and count, then each chunk's size and type before its data."""
+    data = b"".join(struct.pack("<ii", 8 + len(body), kind) + body for kind, body in chunks)
+    return struct.pack("<ii", 8 + len(data), len(chunks)) + data
+
+
+def proxy_body(stream):
+    """A proxy entity's groups for `stream`, in 310 chunks of 127 bytes."""
+    hexed = stream.hex().upper()
+    chunks = [(310, hexed[k:k + 254]) for k in range(0, len(hexed), 254)]
+    return groups((100, "AcDbProxyEntity"), (90, 498), (91, 500), (92, len(stream)), *chunks, (93, 0), (94, 0),
+                  (95, 0), (70, 0))
+
+
+def proxies():
+    """A proxy entity whose graphics are a line from (20, 200) to (60, 200); a filled square from (80, 200) to
+    (100, 220); a circle about (140, 210) of radius 10; the upper half of a circle about (180, 210) of radius 10;
+    and "PROXY" 5 high at (220, 200). A second proxy whose graphics are one chunk of an unknown kind: left out."""
+    doc, sheet = new_sheet()
+    first = sheet.add_point((0, 0))
+    second = sheet.add_point((0, 0))
+
+    def points(*ps):
+        return struct.pack("<i", len(ps)) + b"".join(struct.pack("<3d", x, y, 0) for x, y in ps)
+
+    def text(s):
+        raw = s.encode("ascii") + b"\0"
+        return raw + b"\0" * ((4 - len(raw) % 4) % 4)
+
+    stream = proxy_stream([
+        (6, points((20, 200), (60, 200))),
+        (20, struct.pack("<i", 1)),
+        (7, points((80, 200), (100, 200), (100, 220), (80, 220))),
+        (20, struct.pack("<i", 0)),
+        (2, struct.pack("<3dd3d", 140, 210, 0, 10, 0, 0, 1)),
+        (4, struct.pack("<3dd3d3ddi", 180, 210, 0, 10, 0, 0, 1, 1, 0, 0, math.pi, 0)),
+        (10, struct.pack("<3d3d3d3d", 220, 200, 0, 0, 0, 1, 1, 0, 0, 5, 1, 0) + text("PROXY")),
+    ])
+    unknown = proxy_stream([(99, struct.pack("<i", 0))])
+
+    def edit(t):
+        t = morph(t, first.dxf.handle, "ACAD_PROXY_ENTITY", proxy_body(stream))
+        return morph(t, second.dxf.handle, "ACAD_PROXY_ENTITY", proxy_body(unknown))
+
+    save(doc, "proxies.dxf", edit)
+
+
+def missing_style():
+    """A red line from (20, 200) to (100, 200) on a layout whose page setup plots with "Florida.ctb", which no
+    plot-style folder holds."""
+    doc, sheet = new_sheet()
+    sheet.dxf_layout.dxf.current_style_sheet = "Florida.ctb"
+    sheet.add_line((20, 200), (100, 200), dxfattribs={"color": 1})
+    save(doc, "missing-style.dxf")
+
+
+def flat():
+    """Model space of one horizontal line from (0, 0) to (100, 0)."""
+    doc = ezdxf.new("R2010", setup=False)
+    doc.modelspace().add_line((0, 0), (100, 0))
+    save(doc, "flat.dxf")
+
 if __name__ == "__main__":
     meshes()
     arc_dimensions()
@@ -156,4 +233,8 @@ if __name__ == "__main__":
     ellipses()
     nothing_drawn()
     tilted_polyline()
+    tolerance()
+    proxies()
+    missing_style()
+    flat()
 
