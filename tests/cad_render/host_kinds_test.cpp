@@ -6,6 +6,7 @@
 
 #include "cad/base/command_line.h"
 #include "cad/dxf/dxf_reader.h"
+#include "cadhost_run.h"
 #include "foundation/text.h"
 #include "render_fixture.h"
 
@@ -160,6 +161,59 @@ TEST_F(HostKinds, ProxyGraphicsDrawWhatTheyHoldAndAnUnreadableProxyIsNamed) {
   EXPECT_TRUE(inked(r.count(221, 200.5, 18, 4)));                      // "PROXY"
   const std::string said = transcript();
   EXPECT_NE(said.find("Plot: 1 ACAD_PROXY_ENTITY left out."), std::string::npos) << said;
+}
+
+// cadhost's own PLOT, as a person runs it.
+TEST_F(HostKinds, PlotFitsAFlatDrawingAndPlotsWithoutAMissingPlotStyleTable) {
+  ScratchHome home;
+  // Model space of one horizontal line 100 long: fitted across the A3 sheet, along its middle.
+  const CadhostRun flat =
+      runProgram(CADHOST_PROGRAM, {"--no-autoload", kData + "/flat.dxf"}, "PLOT\n" + path("flat.pdf") + "\nQUIT\n", home);
+  ASSERT_EQ(flat.exitStatus, 0) << flat.output;
+  EXPECT_EQ(flat.output.find("Nothing to plot"), std::string::npos) << flat.output;
+  const Raster line = raster("flat.pdf", 30);
+  ASSERT_FALSE(line.empty());
+  Raster::Box box;
+  ASSERT_TRUE(line.inkBox(box));
+  EXPECT_GT(box.x1 - box.x0, 380);
+  EXPECT_NEAR((box.y0 + box.y1) / 2, 297.0 / 2, 3);
+
+  // A page setup whose table no plot-style folder holds plots in the objects' own colours, and says so once.
+  const CadhostRun missing = runProgram(CADHOST_PROGRAM, {"--no-autoload", kData + "/missing-style.dxf"},
+                                        "CTAB\nSheet\nPLOT\n" + path("sheet.pdf") + "\nQUIT\n", home);
+  ASSERT_EQ(missing.exitStatus, 0) << missing.output;
+  const std::string warning = "Plot: the plot-style table \"Florida.ctb\" is not installed; plotted without it.";
+  const std::size_t said = missing.output.find(warning);
+  EXPECT_NE(said, std::string::npos) << missing.output;
+  EXPECT_EQ(missing.output.find(warning, said + 1), std::string::npos) << missing.output;
+  EXPECT_NE(missing.output.find("Plot written to " + path("sheet.pdf")), std::string::npos) << missing.output;
+  const Raster sheet = raster("sheet.pdf", 50);
+  ASSERT_FALSE(sheet.empty());
+  EXPECT_GT(sheet.count(25, 199.4, 70, 1.2).red, 0);
+}
+
+// An R14 drawing names model space's record "*U…" and holds no layouts: the ENTITIES section's entities without
+// 67 are model space all the same.
+TEST_F(HostKinds, TheEntitiesSectionIsModelSpaceWhateverItsRecordIsCalled) {
+  const std::string drawing =
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n5\n1\n70\n2\n"
+      "0\nBLOCK_RECORD\n5\n1F\n100\nAcDbSymbolTableRecord\n100\nAcDbBlockTableRecord\n2\n*U2\n"
+      "0\nBLOCK_RECORD\n5\n1B\n100\nAcDbSymbolTableRecord\n100\nAcDbBlockTableRecord\n2\n*PAPER_SPACE\n"
+      "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n"
+      "0\nBLOCK\n5\n20\n330\n1F\n100\nAcDbEntity\n8\n0\n100\nAcDbBlockBegin\n2\n*U2\n70\n1\n10\n0\n20\n0\n30\n0\n"
+      "0\nENDBLK\n5\n21\n330\n1F\n100\nAcDbEntity\n8\n0\n100\nAcDbBlockEnd\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n5\n30\n330\n1F\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n10\n20\n20\n20\n30\n0\n11\n60\n21\n40\n31\n0\n"
+      "0\nLINE\n5\n31\n330\n1B\n100\nAcDbEntity\n67\n1\n8\n0\n100\nAcDbLine\n10\n0\n20\n0\n30\n0\n11\n5\n21\n5\n31\n0\n"
+      "0\nENDSEC\n0\nEOF\n";
+  const cad::DxfReadResult read = cad::readDxfText(drawing);
+  ASSERT_TRUE(read.database) << read.error;
+  const auto countIn = [&](cad::ObjectId space) {
+    auto* record = dynamic_cast<cad::BlockTableRecord*>(read.database->objectAt(space));
+    return record == nullptr ? -1 : static_cast<int>(record->entityIds.size());
+  };
+  // The line without 67; the one with it is paper space's.
+  EXPECT_EQ(countIn(read.database->modelSpaceId()), 1);
 }
 
 }  // namespace
