@@ -6,7 +6,6 @@
 
 #include "cad/base/command_line.h"
 #include "cad/base/result_buffer.h"
-#include "cad/commands/command_loop.h"
 #include "cad/commands/command_stack.h"
 #include "cad/commands/editor_input.h"
 #include "cad/commands/sysvars.h"
@@ -159,9 +158,12 @@ std::map<std::wstring, std::function<void()>>& addedCommands() {
 }  // namespace
 
 void addBuiltInCommand(const std::wstring& name, std::function<void()> command) {
-  // The command loop may be made before a folder above this one adds its command: it takes it as well.
-  commandLoop().setBuiltIn(name, command);
   addedCommands()[name] = std::move(command);
+}
+
+std::function<void()> addedBuiltInCommand(const std::wstring& name) {
+  auto it = addedCommands().find(name);
+  return it == addedCommands().end() ? std::function<void()>() : it->second;
 }
 
 std::function<void()> systemVariableCommand(const std::wstring& name) {

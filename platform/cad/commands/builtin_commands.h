@@ -14,6 +14,9 @@ std::map<std::wstring, std::function<void()>> builtInCommands();
 // A command of the host's own that a folder above this one provides (the plot services' PLOT); added as the
 // library loads, it stays through every reset.
 void addBuiltInCommand(const std::wstring& name, std::function<void()> command);
+// A command added so, by its upper-case name; empty for none. The command loop, made before the folders above it
+// add theirs, looks here for what it does not hold.
+std::function<void()> addedBuiltInCommand(const std::wstring& name);
 // The command a system variable's name stands for; empty when no variable has the name.
 std::function<void()> systemVariableCommand(const std::wstring& name);
 

@@ -38,7 +38,9 @@ void CommandLoop::setBuiltIn(const std::wstring& name, std::function<void()> han
   builtIns_[upperAscii(name)] = std::move(handler);
 }
 
-bool CommandLoop::hasBuiltIn(const std::wstring& name) const { return builtIns_.count(upperAscii(name)) != 0; }
+bool CommandLoop::hasBuiltIn(const std::wstring& name) const {
+  return builtIns_.count(upperAscii(name)) != 0 || addedBuiltInCommand(upperAscii(name));
+}
 
 namespace {
 
@@ -69,6 +71,7 @@ std::optional<Resolved> resolve(const std::wstring& word,
     }
   }
   if (auto it = builtIns.find(name); it != builtIns.end()) return Resolved{name, it->second, false, true};
+  if (auto added = addedBuiltInCommand(name)) return Resolved{name, std::move(added), false, true};
   if (commandNames().isBuiltIn(name)) {
     return Resolved{name, [name] { commandLine().print(L"\n" + name + L" is not available in this host."); },
                     false, true};
