@@ -435,12 +435,16 @@ TEST(RenderParts, PlotPlacement) {
   ASSERT_TRUE(inches);
   EXPECT_NEAR(inches->pointsPerUnit, 18, 1e-12);
 
-  // A custom scale of nothing fits the area; an area of no width cannot be fitted.
+  // A custom scale of nothing fits the area; an area of no width is fitted by its height, one of no size at all
+  // cannot be fitted.
   s.customScaleNumerator = 0;
   auto fallback = placePlot(s, target, {0, 0, 10, 10});
   ASSERT_TRUE(fallback);
   EXPECT_NEAR(fallback->pointsPerUnit, 283.0 / 10 * kPt, 1e-9);
-  EXPECT_FALSE(placePlot(s, target, {3, 3, 3, 9}));
+  auto upright = placePlot(s, target, {3, 3, 3, 9});
+  ASSERT_TRUE(upright);
+  EXPECT_NEAR(upright->pointsPerUnit, 283.0 / 6 * kPt, 1e-9);
+  EXPECT_FALSE(placePlot(s, target, {3, 3, 3, 3}));
 }
 
 }  // namespace
