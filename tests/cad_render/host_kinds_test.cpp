@@ -159,6 +159,7 @@ TEST_F(HostKinds, ProxyGraphicsDrawWhatTheyHoldAndAnUnreadableProxyIsNamed) {
   EXPECT_TRUE(inked(r.count(178, 219, 4, 2)));                         // the half circle's top
   EXPECT_TRUE(none(r.count(172, 196, 16, 10)));                        // not its lower half
   EXPECT_TRUE(inked(r.count(221, 200.5, 18, 4)));                      // "PROXY"
+  EXPECT_TRUE(inked(r.count(25, 149.4, 30, 1.2)));                     // the custom entity's line
   const std::string said = transcript();
   EXPECT_NE(said.find("Plot: 1 ACAD_PROXY_ENTITY left out."), std::string::npos) << said;
 }

@@ -181,7 +181,8 @@ def proxy_body(stream):
 def proxies():
     """A proxy entity whose graphics are a line from (20, 200) to (60, 200); a filled square from (80, 200) to
     (100, 220); a circle about (140, 210) of radius 10; the upper half of a circle about (180, 210) of radius 10;
-    and "PROXY" 5 high at (220, 200). A second proxy whose graphics are one chunk of an unknown kind: left out."""
+    and "PROXY" 5 high at (220, 200). A second proxy whose graphics are one chunk of an unknown kind: left out. A
+    custom entity (ARCH_WALL) whose graphics are a line from (20, 150) to (60, 150)."""
     doc, sheet = new_sheet()
     first = sheet.add_point((0, 0))
     second = sheet.add_point((0, 0))
@@ -203,9 +204,15 @@ def proxies():
         (10, struct.pack("<3d3d3d3d", 220, 200, 0, 0, 0, 1, 1, 0, 0, 5, 1, 0) + text("PROXY")),
     ])
     unknown = proxy_stream([(99, struct.pack("<i", 0))])
+    # A custom entity of an application that is not loaded keeps its graphics in its entity part.
+    wall = proxy_stream([(6, points((20, 150), (60, 150)))])
+    hexed = wall.hex().upper()
+    wall_body = groups((92, len(wall)), (310, hexed), (100, "ArchWall"), (40, "2.0"))
+    third = sheet.add_point((0, 0))
 
     def edit(t):
         t = morph(t, first.dxf.handle, "ACAD_PROXY_ENTITY", proxy_body(stream))
+        t = morph(t, third.dxf.handle, "ARCH_WALL", wall_body)
         return morph(t, second.dxf.handle, "ACAD_PROXY_ENTITY", proxy_body(unknown))
 
     save(doc, "proxies.dxf", edit)
