@@ -73,15 +73,6 @@ const char* kindName(const Entity& entity) {
   }
 }
 
-// What a page names an entity that has nothing to draw by, where its kind would draw; null for the others.
-const char* drawsNothingOfItself(const Entity* entity) {
-  if (auto* circle = Circle::cast(entity); circle != nullptr && !(circle->radius > 0)) {
-    return "CIRCLE (radius 0 or less)";
-  }
-  if (auto* arc = Arc::cast(entity); arc != nullptr && !(arc->radius > 0)) return "ARC (radius 0 or less)";
-  return nullptr;
-}
-
 }  // namespace
 
 Scene::Scene(graphics::GraphicsContext& context, const Database& db, const PagePens& pens, SpaceIndexCache& indexes)
@@ -144,6 +135,10 @@ void Scene::drawEntity(const Entity& entity, const Frame& frame, bool paperSpace
   if (reference != nullptr || Dimension::cast(&entity) != nullptr || Table::cast(&entity) != nullptr) {
     // A frozen layer hides the whole block; one that is off or not plotted only what is drawn on layer 0.
     if ((own != nullptr && own->isFrozen()) || (effective != nullptr && effective->isFrozen())) return;
+    if (const char* nothing = nothingDrawnBy(entity)) {
+      painter_.leaveOut(nothing, 1);
+      return;
+    }
     const Look look = lookOf(db_, entity, layer, frame.inherited);
     const Inherited inherited = inheritedFrom(look, layer);
     if (reference != nullptr) {
@@ -154,10 +149,7 @@ void Scene::drawEntity(const Entity& entity, const Frame& frame, bool paperSpace
       };
       const auto apart = [](graphics::Point a, graphics::Point b) { return std::hypot(a.x - b.x, a.y - b.y); };
       int rows = std::max(reference->rows, 1), columns = std::max(reference->columns, 1);
-      if (drawsNothing(reference->blockTableRecord())) {
-        rows = columns = 0;
-        if (reference->attributes.empty()) painter_.leaveOut("INSERT (empty block)", 1);
-      }
+      if (drawsNothing(reference->blockTableRecord())) rows = columns = 0;
       if (rows > 1 || columns > 1) {
         const graphics::Point first = origin(0, 0);
         if (columns > 1 && apart(first, origin(0, columns - 1)) <= kSheetFlatness) columns = 1;
@@ -183,16 +175,13 @@ void Scene::drawEntity(const Entity& entity, const Frame& frame, bool paperSpace
           drawEntity(*attribute, attributeFrame, false);
         }
       }
-    } else if (drawnBlock.isNull()) {
-      painter_.leaveOut(Dimension::cast(&entity) != nullptr ? "DIMENSION (no picture block)" : "ACAD_TABLE (no block)",
-                        1);
     } else {
       drawBlock(drawnBlock, planAffine(drawnTransform), frame, inherited);
     }
     return;
   }
   if (!shows(own, effective)) return;
-  if (const char* nothing = drawsNothingOfItself(&entity)) {
+  if (const char* nothing = nothingDrawnBy(entity)) {
     painter_.leaveOut(nothing, 1);
     return;
   }
@@ -248,23 +237,30 @@ bool Scene::clipTo(const BlockReference::Clip& clip, const AffineTransform& bloc
   return true;
 }
 
+const char* Scene::nothingDrawnBy(const Entity& entity) {
+  if (auto* circle = Circle::cast(&entity); circle != nullptr && !(circle->radius > 0)) {
+    return "CIRCLE (radius 0 or less)";
+  }
+  if (auto* arc = Arc::cast(&entity); arc != nullptr && !(arc->radius > 0)) return "ARC (radius 0 or less)";
+  if (auto* reference = dynamic_cast<const BlockReference*>(&entity)) {
+    return reference->attributes.empty() && drawsNothing(reference->blockTableRecord()) ? "INSERT (empty block)"
+                                                                                          : nullptr;
+  }
+  Matrix3d unused;
+  if (Dimension::cast(&entity) != nullptr && blockDrawnBy(entity, unused).isNull()) {
+    return "DIMENSION (no picture block)";
+  }
+  if (Table::cast(&entity) != nullptr && blockDrawnBy(entity, unused).isNull()) return "ACAD_TABLE (no block)";
+  return nullptr;
+}
+
 void Scene::noteDrawingNothing(const BlockTableRecord& record, const SpaceIndex& index) {
   if (!drawingNothingNoted_.insert(record.objectId()).second) return;
   // A space's entities without extents are never met by a window; those that would draw something are named.
   for (std::uint32_t i : index.boxless()) {
     auto* entity = dynamic_cast<const Entity*>(db_.objectAt(record.entityIds[i]));
     if (entity == nullptr || !entity->properties.visible) continue;
-    Matrix3d unused;
-    if (const char* nothing = drawsNothingOfItself(entity)) {
-      painter_.leaveOut(nothing, 1);
-    } else if (auto* reference = dynamic_cast<const BlockReference*>(entity)) {
-      if (reference->attributes.empty() && drawsNothing(reference->blockTableRecord()))
-        painter_.leaveOut("INSERT (empty block)", 1);
-    } else if ((Dimension::cast(entity) != nullptr || Table::cast(entity) != nullptr) &&
-               blockDrawnBy(*entity, unused).isNull()) {
-      painter_.leaveOut(Dimension::cast(entity) != nullptr ? "DIMENSION (no picture block)" : "ACAD_TABLE (no block)",
-                        1);
-    }
+    if (const char* nothing = nothingDrawnBy(*entity)) painter_.leaveOut(nothing, 1);
   }
 }
 

@@ -57,6 +57,9 @@ class Scene {
   bool clipTo(const BlockReference::Clip& clip, const graphics::AffineTransform& blockToSheet);
   // Counts, once a page, the entities of kinds the reader left out of a space or block that is drawn.
   void noteLeftOut(const BlockTableRecord& record);
+  // What a page names an entity by that has nothing to draw where its kind would draw (a circle of no radius, a
+  // reference of an empty block, a dimension without its block); null for the others.
+  const char* nothingDrawnBy(const Entity& entity);
   // Counts, once a page, the entities of a drawn space that have nothing to draw and no extents to be met by.
   void noteDrawingNothing(const BlockTableRecord& record, const SpaceIndex& index);
 
