@@ -115,17 +115,21 @@ TEST_F(HostKinds, WhatDrawsNothingIsNamedOnThePage) {
 }
 
 // In a plane tilted about the x axis at elevation 50, the polyline's own (x, y) lands at world (x, 0.8 y - 30):
-// its half circle from (100, 170) down to (120, 154) and up to (140, 170), then straight to (100, 186).
+// its half circle from (100, 170) down to (120, 154) and up to (140, 170), then straight to (100, 186). Its
+// thickness of 5 along the normal shows its top 3 lower on the sheet, joined to it at each vertex.
 TEST_F(HostKinds, AnOldStylePolylineInATiltedPlaneLandsWhereItsPlanePutsIt) {
   const Raster r = plotSheet("tilted-polyline.dxf");
   ASSERT_FALSE(r.empty());
-  EXPECT_TRUE(inked(r.count(118, 153, 4, 2)));
+  for (double y : {154.0, 151.0}) EXPECT_TRUE(inked(r.count(118, y - 0.6, 4, 1.2))) << y;  // base and top
   EXPECT_TRUE(inked(r.count(119, 177, 2, 2)));
+  EXPECT_TRUE(inked(r.count(119, 174, 2, 2)));
+  EXPECT_TRUE(inked(r.count(139.4, 167.5, 1.2, 2)));  // the join at (140, 170)
+  EXPECT_TRUE(none(r.count(101, 187.5, 38, 10)));     // nothing where the arc lay at no elevation
   Raster::Box box;
   ASSERT_TRUE(r.inkBox(box));
   EXPECT_NEAR(box.x0, 100, 1.5);
   EXPECT_NEAR(box.x1, 140, 1.5);
-  EXPECT_NEAR(box.y0, 154, 1.5);
+  EXPECT_NEAR(box.y0, 151, 1.5);
   EXPECT_NEAR(box.y1, 186, 1.5);
 }
 

@@ -441,9 +441,10 @@ std::unique_ptr<Entity> Loader::makeEntity(const Record& record, const std::vect
     int flags = 0;
     Point3d elevation;
     Vector3d normal{0, 0, 1};
-    double startWidth = 0, endWidth = 0;
+    double startWidth = 0, endWidth = 0, thickness = 0;
     for (const Group& g : fields) {
       if (g.code == 70) flags = scanner_.integer(g);
+      else if (g.code == 39) thickness = scanner_.real(g);
       else if (g.code == 40) startWidth = scanner_.real(g);
       else if (g.code == 41) endWidth = scanner_.real(g);
       else coordinate(g, 10, elevation, scanner_) || coordinate(g, 210, normal, scanner_);
@@ -456,6 +457,7 @@ std::unique_ptr<Entity> Loader::makeEntity(const Record& record, const std::vect
     pline->normal = normal;
     pline->defaultStartWidth = startWidth;
     pline->defaultEndWidth = endWidth;
+    pline->thickness = std::isfinite(thickness) ? thickness : 0;
     return pline;
   }
   return makeOtherEntity(record, fields, pending);
