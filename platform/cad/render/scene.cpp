@@ -242,7 +242,7 @@ const char* Scene::nothingDrawnBy(const Entity& entity) {
     return "CIRCLE (radius 0 or less)";
   }
   if (auto* arc = Arc::cast(&entity); arc != nullptr && !(arc->radius > 0)) return "ARC (radius 0 or less)";
-  if (auto* reference = dynamic_cast<const BlockReference*>(&entity)) {
+  if (auto* reference = BlockReference::cast(&entity)) {
     return reference->attributes.empty() && drawsNothing(reference->blockTableRecord()) ? "INSERT (empty block)"
                                                                                           : nullptr;
   }
