@@ -2,6 +2,7 @@
 // their wire once their vertices are read.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "cad/db/plan_entities.h"
 #include "loader.h"
