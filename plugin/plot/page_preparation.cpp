@@ -111,6 +111,7 @@ class PagePreparation {
   const cad::PlotSettings* windowCache_ = nullptr;
   std::wstring windowCacheLayout_;
   VexBatchPrintPaperSpec windowCacheCarrier_;
+  std::vector<std::wstring> missingStylesTold_;  // plot-style tables of the layouts found missing, each said once
 };
 
 bool PagePreparation::turnToWindow(cad::PlotSettings& settings, bool landscape) {
@@ -134,6 +135,12 @@ bool PagePreparation::validate(VexBatchPrintPreparedPage& prepared, cad::ObjectI
     // The validator's reason (a plot-style table that cannot be read) tells the user what to mend.
     const std::string& reason = infoValidator.failureReason();
     return fail(failurePrefix + L" status=" + statusText(status) + (reason.empty() ? L"" : L": " + vexBatchWideString(reason)));
+  }
+  // A layout's own table that is not installed is plotted without, as the host plots it; the job says so once.
+  if (const std::wstring& missing = infoValidator.missingStyleSheet();
+      !missing.empty() && std::find(missingStylesTold_.begin(), missingStylesTold_.end(), missing) == missingStylesTold_.end()) {
+    missingStylesTold_.push_back(missing);
+    cad::acutPrintf(L"\nPlot style not found: %ls.", missing.c_str());
   }
   return vexBatchFinalizeValidatedPlotStyle(prepared.plotInfo.get(), validator_, prepared.settings.get(), styleSheet_,
                                             prepared.name, prepared.repairedSettings);

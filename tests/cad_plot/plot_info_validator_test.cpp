@@ -94,7 +94,8 @@ TEST_F(PlotTest, ValidationRefusesWhatTheDeviceCannotPlot) {
   EXPECT_NE(validate(noLayout), eOk);
 }
 
-// A table the plot draws with must be there and readable, or the plot would come out in the wrong colours; one
+// A table the plot draws with must be readable where it is installed, or the plot would come out in the wrong
+// colours; one not installed (a drawing from another office) is dropped and named, the plot made without it; one
 // only named while plot styles are off is dropped when missing.
 TEST_F(PlotTest, AStyleSheetThePlotUsesMustBeReadable) {
   addStyleTable("monochrome.ctb");
@@ -107,13 +108,16 @@ TEST_F(PlotTest, AStyleSheetThePlotUsesMustBeReadable) {
   EXPECT_EQ(info.validatedSettings()->styleSheet, L"monochrome.ctb");
 
   PlotInfoValidator validator;
-  s->styleSheet = L"gone.ctb";
-  EXPECT_EQ(validator.validate(info), eFileAccessErr);
-  EXPECT_NE(validator.failureReason().find("gone.ctb"), std::string::npos) << validator.failureReason();
+  s->styleSheet = L"Florida.ctb";
+  ASSERT_EQ(validator.validate(info), eOk);
+  EXPECT_EQ(info.validatedSettings()->styleSheet, L"");
+  EXPECT_TRUE(info.validatedSettings()->plotStyles);
+  EXPECT_EQ(validator.missingStyleSheet(), L"Florida.ctb");
   s->styleSheet = L"monochrome.ctb";
   ASSERT_TRUE(foundation::writeFileAtomically(stylesFolder_ + "/monochrome.ctb", "PLOTSTYLETABLE_1.0,CTB"));
   EXPECT_EQ(validator.validate(info), eFileAccessErr);
   EXPECT_NE(validator.failureReason().find("monochrome.ctb"), std::string::npos) << validator.failureReason();
+  EXPECT_EQ(validator.missingStyleSheet(), L"");
 
   s->plotStyles = false;
   s->styleSheet = L"gone.ctb";

@@ -69,6 +69,25 @@ TEST_F(OpenBudget, ADrawingPastTheBudgetIsRefusedWhereItPassesIt) {
   }
 }
 
+// A polyface mesh is counted by the edges it draws, as any entity: one of 1,000 triangles (1,500 lines' worth)
+// passes a budget of 1,000; of 600 (900 lines' worth) it opens.
+TEST_F(OpenBudget, AMeshIsCountedByWhatItDraws) {
+  const auto mesh = [](int faces) {
+    std::string out = "0\nPOLYLINE\n8\n0\n66\n1\n70\n64\n";
+    for (int k = 0; k < 3; ++k) {
+      out += "0\nVERTEX\n8\n0\n70\n192\n10\n" + std::to_string(k) + "\n20\n" + std::to_string(k % 2) + "\n30\n0\n";
+    }
+    for (int k = 0; k < faces; ++k) out += "0\nVERTEX\n8\n0\n70\n128\n10\n0\n20\n0\n30\n0\n71\n1\n72\n2\n73\n3\n";
+    return withEntities(out + "0\nSEQEND\n8\n0\n");
+  };
+  const cad::DxfReadResult refused = cad::readDxfText(mesh(1000));
+  EXPECT_FALSE(refused.database);
+  EXPECT_NE(refused.error.find("the drawing would draw more than 1e+03 lines' worth"), std::string::npos)
+      << refused.error;
+  const cad::DxfReadResult opened = cad::readDxfText(mesh(600));
+  EXPECT_TRUE(opened.database) << opened.error;
+}
+
 // Within the budget a drawing opens; a block that no layout draws is not counted as it is read.
 TEST_F(OpenBudget, WhatNoLayoutDrawsIsNotCounted) {
   const cad::DxfReadResult read = cad::readDxfText(

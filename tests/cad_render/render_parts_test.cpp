@@ -49,6 +49,8 @@ TEST(RenderParts, ColourIndexPalette) {
 TEST(RenderParts, SingleLineTextCodes) {
   EXPECT_EQ(withSpecialCharacters(L"%%c50 %%p0.1 45%%d 100%%% %%uUnder%%u %%065"),
             L"\u230050 \u00B10.1 45\u00B0 100% Under A");
+  // By number, the old codes of the same three signs, as the host's fonts place them.
+  EXPECT_EQ(withSpecialCharacters(L"90%%127 %%1280.1 %%12950 %%126"), L"90\u00B0 \u00B10.1 \u230050 ~");
   // A tab reaches the next stop of four characters; a line feed or carriage return shows nothing.
   EXPECT_EQ(withSpecialCharacters(L"a\tbcdef\tg\nh\r"), L"a   bcdef   gh");
 
@@ -446,12 +448,16 @@ TEST(RenderParts, PlotPlacement) {
   ASSERT_TRUE(inches);
   EXPECT_NEAR(inches->pointsPerUnit, 18, 1e-12);
 
-  // A custom scale of nothing fits the area; an area of no width cannot be fitted.
+  // A custom scale of nothing fits the area; an area of no width is fitted by its height, one of no size at all
+  // cannot be fitted.
   s.customScaleNumerator = 0;
   auto fallback = placePlot(s, target, {0, 0, 10, 10});
   ASSERT_TRUE(fallback);
   EXPECT_NEAR(fallback->pointsPerUnit, 283.0 / 10 * kPt, 1e-9);
-  EXPECT_FALSE(placePlot(s, target, {3, 3, 3, 9}));
+  auto upright = placePlot(s, target, {3, 3, 3, 9});
+  ASSERT_TRUE(upright);
+  EXPECT_NEAR(upright->pointsPerUnit, 283.0 / 6 * kPt, 1e-9);
+  EXPECT_FALSE(placePlot(s, target, {3, 3, 3, 3}));
 }
 
 }  // namespace

@@ -91,6 +91,7 @@ class Polyline2d : public Curve {
   double elevation = 0;
   double defaultStartWidth = 0, defaultEndWidth = 0;  // DXF 40 and 41: the widths of vertices that give none
   Vector3d normal{0, 0, 1};
+  double thickness = 0;  // DXF 39: how far it is extruded along its normal
   bool isClosed() const override { return closed; }
   ErrorStatus getArea(double& area) const override;
   const RxClass& rxClass() const override;

@@ -61,6 +61,10 @@ enum class ObjectKind : std::uint8_t {
   kMLine,
   kHelix,
   kSubDMesh,
+  kPolyFaceMesh,
+  kPolygonMesh,
+  kTolerance,  // wire with texts, up to kRasterImage
+  kProxyGraphics,
   kRasterImage,
   kOle2Frame,
   kShape,

@@ -14,6 +14,10 @@ QUODL_RX_CLASS(MLeader, L"AcDbMLeader")
 QUODL_RX_CLASS(MLine, L"AcDbMline")
 QUODL_RX_CLASS(Helix, L"AcDbHelix")
 QUODL_RX_CLASS(SubDMesh, L"AcDbSubDMesh")
+QUODL_RX_CLASS(PolyFaceMesh, L"AcDbPolyFaceMesh")
+QUODL_RX_CLASS(PolygonMesh, L"AcDbPolygonMesh")
+QUODL_RX_CLASS(Tolerance, L"AcDbFcf")
+QUODL_RX_CLASS(ProxyGraphics, L"AcDbProxyEntity")
 QUODL_RX_CLASS(Shape, L"AcDbShape")
 QUODL_RX_CLASS(RasterImage, L"AcDbRasterImage")
 QUODL_RX_CLASS(Ole2Frame, L"AcDbOle2Frame")
@@ -21,5 +25,7 @@ QUODL_RX_CLASS(LeftOutEntity, L"AcDbEntity")
 
 MLeader::MLeader() : WireEntity(ObjectKind::kMLeader) {}
 MLeader::~MLeader() = default;
+WireWithTexts::WireWithTexts(ObjectKind kind) : WireEntity(kind) {}
+WireWithTexts::~WireWithTexts() = default;
 
 }  // namespace cad

@@ -128,6 +128,52 @@ class SubDMesh : public WireEntity {
   const RxClass& rxClass() const override;
 };
 
+// An old-style polyline that is a polyface mesh: the visible edges of its faces.
+class PolyFaceMesh : public WireEntity {
+ public:
+  PolyFaceMesh() : WireEntity(ObjectKind::kPolyFaceMesh) {}
+  static auto cast(auto* object) { return kindCast<PolyFaceMesh>(object, ObjectKind::kPolyFaceMesh); }
+  const RxClass& rxClass() const override;
+};
+
+// An old-style polyline that is an M × N polygon mesh: the lines of its net (of its smoothed surface, when it
+// has one).
+class PolygonMesh : public WireEntity {
+ public:
+  PolygonMesh() : WireEntity(ObjectKind::kPolygonMesh) {}
+  static auto cast(auto* object) { return kindCast<PolygonMesh>(object, ObjectKind::kPolygonMesh); }
+  const RxClass& rxClass() const override;
+};
+
+// A wire that shows texts too.
+class WireWithTexts : public WireEntity {
+ public:
+  ~WireWithTexts() override;
+  static auto cast(auto* object) {
+    return kindCast<WireWithTexts>(object, ObjectKind::kTolerance, ObjectKind::kRasterImage);
+  }
+  std::vector<std::unique_ptr<Text>> texts;  // world, not in the database
+
+ protected:
+  explicit WireWithTexts(ObjectKind kind);
+};
+
+// A feature control frame: its boxes, its symbols drawn as lines, its values and datum letters.
+class Tolerance : public WireWithTexts {
+ public:
+  Tolerance() : WireWithTexts(ObjectKind::kTolerance) {}
+  static auto cast(auto* object) { return kindCast<Tolerance>(object, ObjectKind::kTolerance); }
+  const RxClass& rxClass() const override;
+};
+
+// A custom entity whose application is not loaded, drawn as the graphics it was saved with.
+class ProxyGraphics : public WireWithTexts {
+ public:
+  ProxyGraphics() : WireWithTexts(ObjectKind::kProxyGraphics) {}
+  static auto cast(auto* object) { return kindCast<ProxyGraphics>(object, ObjectKind::kProxyGraphics); }
+  const RxClass& rxClass() const override;
+};
+
 // A raster image whose picture the stand-in host does not load: its frame (the clip boundary, or the image's
 // four corners).
 class RasterImage : public WireEntity {

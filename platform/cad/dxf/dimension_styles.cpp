@@ -1,5 +1,5 @@
-// The sizes of dimension styles (DIMSTYLE) that leaders take their arrows from, and the overrides an entity
-// carries in its extended data.
+// The sizes of dimension styles (DIMSTYLE) that leaders take their arrows from and feature control frames their
+// text height, and the overrides an entity carries in its extended data.
 #include <cmath>
 
 #include "loader.h"
@@ -21,6 +21,7 @@ void Loader::readDimStyle(const Record& record) {
       case 2: name = g.value; break;
       case 40: sizes.scale = scanner_.real(g); break;
       case 41: sizes.arrow = scanner_.real(g); break;
+      case 140: sizes.text = scanner_.real(g); break;
       default: break;
     }
   }
@@ -28,11 +29,20 @@ void Loader::readDimStyle(const Record& record) {
   dimStyles_.try_emplace(foldedName(decoder_.decode(name)), sizes);
 }
 
-double Loader::arrowSize(std::string_view styleName, const std::vector<Group>& groups) {
+Loader::DimSizes Loader::dimStyle(const std::wstring& styleName) const {
   // The entity's style, else the drawing's standard one; a style the drawing lacks has the format's defaults.
-  const std::wstring name = trim(styleName).empty() ? std::wstring(L"Standard") : decoder_.decode(styleName);
-  auto style = dimStyles_.find(foldedName(name));
-  DimSizes sizes = style != dimStyles_.end() ? style->second : DimSizes{};
+  auto style = dimStyles_.find(foldedName(styleName.empty() ? std::wstring(L"Standard") : styleName));
+  return style != dimStyles_.end() ? style->second : DimSizes{};
+}
+
+double Loader::dimensionTextHeight(const std::wstring& styleName) const {
+  const DimSizes sizes = dimStyle(styleName);
+  const double height = sizes.text * scaleOf(sizes.scale);
+  return std::isfinite(height) && height > 0 ? height : DimSizes{}.text;
+}
+
+double Loader::arrowSize(std::string_view styleName, const std::vector<Group>& groups) {
+  DimSizes sizes = dimStyle(trim(styleName).empty() ? std::wstring() : decoder_.decode(styleName));
   // Overrides: after "DSTYLE" and "{", pairs of a variable's group code (1070) and its value, to "}".
   bool inAcad = false, inStyle = false;
   int variable = 0;

@@ -78,17 +78,10 @@ bool isAny(std::string_view type, std::initializer_list<std::string_view> names)
   return false;
 }
 
-// A kind left out, as a plot names it: its type, and which mesh a POLYLINE is.
-std::string leftOutName(std::string_view type, const std::vector<Group>& fields) {
+// A kind left out, as a plot names it: its type.
+std::string leftOutName(std::string_view type) {
   std::string name = excerpt(type);
   for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  if (name == "POLYLINE") {
-    int flags = 0;
-    for (const Group& g : fields) {
-      if (g.code == 70) flags = static_cast<int>(std::strtol(std::string(trim(g.value)).c_str(), nullptr, 10));
-    }
-    name += (flags & 64) != 0 ? " (polyface mesh)" : " (polygon mesh)";
-  }
   return name;
 }
 
@@ -385,15 +378,14 @@ bool Loader::readEntity(Record& record, ObjectId blockRecord) {
   pending.handle = handleNumber(pending.common.handle);
   pending.entity = makeEntity(record, fields, pending);
   // What the database does not hold is placed all the same, to be counted by its block and named by plots.
-  if (!pending.entity) {
-    pending.entity = std::make_unique<LeftOutEntity>(leftOutName(record.type, fields));
-    ++leftOutEntities_;
-  }
+  if (!pending.entity) pending.entity = std::make_unique<LeftOutEntity>(leftOutName(record.type));
+  if (LeftOutEntity::cast(pending.entity.get()) != nullptr) ++leftOutEntities_;
   if (BlockReference::cast(pending.entity.get()) != nullptr) {
     pending.extensionDictionary = handleNumber(extensionDictionaryHandle(record.groups));
   }
   if (isAny(record.type, {"POLYLINE", "INSERT", "MINSERT"})) {
     readFollowers(pending, sameWord(record.type, "POLYLINE") ? "VERTEX" : "ATTRIB");
+    if (auto* mesh = WireEntity::cast(pending.entity.get())) finishMesh(*mesh);
   }
   if (scanner_.failed()) return false;
   Name layer;
@@ -461,22 +453,23 @@ std::unique_ptr<Entity> Loader::makeEntity(const Record& record, const std::vect
     int flags = 0;
     Point3d elevation;
     Vector3d normal{0, 0, 1};
-    double startWidth = 0, endWidth = 0;
+    double startWidth = 0, endWidth = 0, thickness = 0;
     for (const Group& g : fields) {
       if (g.code == 70) flags = scanner_.integer(g);
+      else if (g.code == 39) thickness = scanner_.real(g);
       else if (g.code == 40) startWidth = scanner_.real(g);
       else if (g.code == 41) endWidth = scanner_.real(g);
       else coordinate(g, 10, elevation, scanner_) || coordinate(g, 210, normal, scanner_);
     }
-    // 3D polylines are read as such; meshes and polyface meshes are left out (their vertices read and dropped).
-    if ((flags & 8) != 0 && (flags & (16 | 64)) == 0) return makeOtherEntity(record, fields, pending);
-    if ((flags & (8 | 16 | 64)) != 0) return nullptr;
+    if ((flags & (16 | 64)) != 0) return readMeshPolyline(fields);
+    if ((flags & 8) != 0) return makeOtherEntity(record, fields, pending);
     auto pline = std::make_unique<Polyline2d>();
     pline->closed = (flags & 1) != 0;
     pline->elevation = elevation.z;
     pline->normal = normal;
     pline->defaultStartWidth = startWidth;
     pline->defaultEndWidth = endWidth;
+    pline->thickness = std::isfinite(thickness) ? thickness : 0;
     return pline;
   }
   return makeOtherEntity(record, fields, pending);
@@ -486,6 +479,9 @@ void Loader::readFollowers(PendingEntity& pending, std::string_view followerType
   auto* pline = Polyline2d::cast(pending.entity.get());
   auto* reference = BlockReference::cast(pending.entity.get());
   auto* pline3d = Polyline3d::cast(pending.entity.get());
+  auto* mesh = PolyFaceMesh::cast(pending.entity.get()) != nullptr || PolygonMesh::cast(pending.entity.get()) != nullptr
+                   ? static_cast<WireEntity*>(pending.entity.get())
+                   : nullptr;
   Group g;
   while (scanner_.next(g)) {
     const std::string_view type = trim(g.value);
@@ -517,6 +513,8 @@ void Loader::readFollowers(PendingEntity& pending, std::string_view followerType
       }
       vertex->position.z = pline->elevation;
       pending.parts.emplace_back(std::move(vertex), handle);
+    } else if (mesh != nullptr) {
+      readMeshVertex(followerFields_);
     } else if (pline3d != nullptr) {
       Point3d position;
       int flags = 0;

@@ -18,6 +18,10 @@
 #include "scanner.h"
 #include "text.h"
 
+namespace cad {
+class WireEntity;
+}  // namespace cad
+
 namespace cad::dxf {
 
 // One record: its type (the 0 group) and the groups up to the next 0 group.
@@ -90,6 +94,17 @@ struct BlockInfo {
   std::string extensionDictionary;   // ACAD_XDICTIONARY
 };
 
+// An old-style mesh polyline's header, and each of its vertices: a position, or a polyface mesh's face (the
+// vertex numbers of its corners, from 1; a negative one hides the edge from that corner).
+struct MeshHeader {
+  int flags = 0, m = 0, n = 0, densityM = 0, densityN = 0, surfaceType = 0;
+};
+struct MeshVertex {
+  Point3d at;
+  int flags = 0;
+  int index[4] = {0, 0, 0, 0};
+};
+
 class Loader {
  public:
   // `bytes`, when given, holds `text`: it is given back as soon as the sections are read, before the
@@ -147,6 +162,16 @@ class Loader {
   // overrides in `groups` applied (dimension_styles.cpp).
   double arrowSize(std::string_view styleName, const std::vector<Group>& groups);
   void readFollowers(PendingEntity& pending, std::string_view followerType);
+  // Polyface and polygon meshes (mesh_polylines.cpp): the entity from its header, each vertex as it is read,
+  // and its wire once they all are.
+  std::unique_ptr<Entity> readMeshPolyline(const std::vector<Group>& fields);
+  void readMeshVertex(const std::vector<Group>& fields);
+  void finishMesh(WireEntity& mesh);
+  // Feature control frames at their dimension style's text height (tolerance.cpp).
+  double dimensionTextHeight(const std::wstring& style) const;
+  std::unique_ptr<Entity> readTolerance(const std::vector<Group>& fields);
+  // A custom entity's saved graphics; null when it has none that can be read (proxy_graphics.cpp).
+  std::unique_ptr<Entity> readProxyGraphics(const std::vector<Group>& fields);
   // The linetype, lineweight, true colour and visibility the entity's common codes give (linetypes.cpp).
   EntityProperties propertiesFor(const EntityCommon& common);
   void place(PendingEntity pending, ObjectId blockRecord);
@@ -199,8 +224,10 @@ class Loader {
   struct DimSizes {
     double scale = 1;     // DIMSCALE
     double arrow = 0.18;  // DIMASZ
+    double text = 0.18;   // DIMTXT
   };
   std::unordered_map<std::wstring, DimSizes> dimStyles_;  // folded name → its sizes
+  DimSizes dimStyle(const std::wstring& styleName) const;
   std::unordered_map<std::string_view, std::pair<ObjectId, Name>> layerCache_;  // raw name → layer
   std::unordered_map<ObjectId, BlockInfo> blockInfo_;
   std::vector<DeferredEntity, foundation::LargeAllocator<DeferredEntity>> entitiesSection_;
@@ -246,6 +273,9 @@ class Loader {
   };
   std::vector<SortentsRecord> sortentsTables_;
   std::size_t leftOutEntities_ = 0;  // entities of kinds the database does not hold, placed to be counted
+  MeshHeader meshHeader_;                 // of the mesh whose vertices are being read
+  std::vector<MeshVertex> meshVertices_;
+  bool ellipseMended_ = false;       // an ellipse's axes were swapped, said once
   std::vector<std::pair<std::string, std::string>> header_;            // raw name, raw value
   std::vector<std::string> sectionsRead_;                               // the format's own, upper case
   std::string lastSection_;                                             // as the file names it

@@ -304,7 +304,13 @@ void Loader::placeEntitiesSection() {
   const auto targetOf = [&](const DeferredEntity& deferred) {
     // The owner handle decides; else the layout named by 410; else paper space (67) or model space.
     ObjectId target = ownerRecords[deferred.owner];
-    if (!target.isNull()) return target;
+    // Without 67 the entity is model space's whatever its owner's record is called (R14 names model space's
+    // "*U…" and keeps no layouts), unless that record is a layout's space.
+    if (!target.isNull() &&
+        (deferred.paper != 0 || static_cast<BlockTableRecord*>(db_->objectAt(target))->isLayout())) {
+      return target;
+    }
+    target = {};
     const std::string_view layoutName =
         deferred.rare == DeferredEntity::kNoRare ? std::string_view() : entitiesSectionRare_[deferred.rare].layout;
     if (!trim(layoutName).empty()) {

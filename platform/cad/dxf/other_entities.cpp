@@ -4,6 +4,7 @@
 
 #include "cad/db/annotation_entities.h"
 #include "cad/db/curve_entities.h"
+#include "cad/db/plan_entities.h"
 #include "cad/db/solid_entities.h"
 #include "loader.h"
 
@@ -11,7 +12,7 @@ namespace cad::dxf {
 
 namespace {
 
-std::unique_ptr<Entity> readEllipse(const std::vector<Group>& fields, Scanner& s) {
+std::unique_ptr<Entity> readEllipse(const std::vector<Group>& fields, Scanner& s, bool& swapped) {
   auto ellipse = std::make_unique<Ellipse>();
   Vector3d major{1, 0, 0};
   double end = 2 * std::numbers::pi;
@@ -27,9 +28,17 @@ std::unique_ptr<Entity> readEllipse(const std::vector<Group>& fields, Scanner& s
   }
   ellipse->majorAxis = major;
   ellipse->endParam = end;
-  // A ratio beyond (0, 1] is not an ellipse the format allows; it is kept inside it.
-  if (!(ellipse->radiusRatio > 0)) ellipse->radiusRatio = 1e-6;
-  if (ellipse->radiusRatio > 1) ellipse->radiusRatio = 1;
+  swapped = false;
+  if (!(ellipse->radiusRatio > 0) || !std::isfinite(ellipse->radiusRatio)) return nullptr;
+  if (ellipse->radiusRatio > 1) {
+    // Its writer gave the minor axis as the major: the other axis is the major one, a quarter turn on, and the
+    // parameters count from it.
+    ellipse->majorAxis = ellipse->minorAxis();
+    ellipse->radiusRatio = 1 / ellipse->radiusRatio;
+    ellipse->startParam -= std::numbers::pi / 2;
+    ellipse->endParam -= std::numbers::pi / 2;
+    swapped = true;
+  }
   return ellipse;
 }
 
@@ -84,6 +93,8 @@ std::unique_ptr<Entity> readDimension(const std::vector<Group>& fields, Scanner&
   auto dimension = std::make_unique<Dimension>();
   Point3d textPosition, insertion;
   for (const Group& g : fields) {
+    // An arc length or jogged radius dimension's own part gives its arc and jog: not the points kept here.
+    if (g.code == 100 && (trim(g.value) == "AcDbArcDimension" || trim(g.value) == "AcDbRadialDimensionLarge")) break;
     switch (g.code) {
       case 2: blockName = decoder.decode(g.value); break;
       case 3: dimension->styleName = decoder.decode(g.value); break;
@@ -174,11 +185,24 @@ std::unique_ptr<Entity> readAttributeDefinition(const std::vector<Group>& fields
 std::unique_ptr<Entity> Loader::makeOtherEntity(const Record& record, const std::vector<Group>& fields,
                                                 PendingEntity& pending) {
   const std::string_view type = record.type;
-  if (sameWord(type, "ELLIPSE")) return readEllipse(fields, scanner_);
+  if (sameWord(type, "ELLIPSE")) {
+    bool swapped = false;
+    std::unique_ptr<Entity> ellipse = readEllipse(fields, scanner_, swapped);
+    if (!ellipse) {
+      warn(record.line, "an ELLIPSE's axis ratio is not a number above 0; the ellipse is damaged and left out");
+      return std::make_unique<LeftOutEntity>("ELLIPSE (damaged)");
+    }
+    if (swapped && !ellipseMended_) {
+      ellipseMended_ = true;
+      warn(record.line, "an ELLIPSE's axis ratio is above 1; it was read with its axes swapped");
+    }
+    return ellipse;
+  }
   if (sameWord(type, "SPLINE")) return readSpline(fields, scanner_);
   if (sameWord(type, "SOLID")) return readSolid(fields, scanner_, false);
   if (sameWord(type, "TRACE")) return readSolid(fields, scanner_, true);
-  if (sameWord(type, "DIMENSION")) return readDimension(fields, scanner_, decoder_, pending.blockName);
+  if (sameWord(type, "DIMENSION") || sameWord(type, "ARC_DIMENSION") || sameWord(type, "LARGE_RADIAL_DIMENSION"))
+    return readDimension(fields, scanner_, decoder_, pending.blockName);
   if (sameWord(type, "ATTDEF")) return readAttributeDefinition(fields, scanner_, decoder_);
   if (sameWord(type, "ACAD_TABLE")) {
     std::string_view blockHandle;

@@ -261,12 +261,13 @@ std::unique_ptr<Entity> readMesh(const std::vector<Group>& fields, Scanner& s) {
 std::unique_ptr<Entity> Loader::readLeader(const std::vector<Group>& groups, const std::vector<Group>& fields) {
   auto leader = std::make_unique<Leader>();
   Path path;
-  bool arrow = true;
+  bool arrow = true, spline = false;
   std::string_view style;
   for (const Group& g : fields) {
     switch (g.code) {
       case 3: style = g.value; break;
       case 71: arrow = scanner_.integer(g) != 0; break;
+      case 72: spline = scanner_.integer(g) == 1; break;
       case 10: path.points.push_back({scanner_.real(g), 0, 0}); break;
       case 20: if (!path.points.empty()) path.points.back().y = scanner_.real(g); break;
       case 30: if (!path.points.empty()) path.points.back().z = scanner_.real(g); break;
@@ -274,6 +275,12 @@ std::unique_ptr<Entity> Loader::readLeader(const std::vector<Group>& groups, con
     }
   }
   if (path.points.size() < 2) return leader;
+  if (spline) {
+    // A curve through its vertices, its arrowhead along the curve's start.
+    Spline curve;
+    curve.fitPoints = std::move(path.points);
+    path.points = curve.sampled(16);
+  }
   const Point3d tip = path.points[0], next = path.points[1];
   leader->paths.push_back(std::move(path));
   if (arrow) addArrowhead(*leader, tip, next, arrowSize(style, groups));
@@ -399,7 +406,12 @@ std::unique_ptr<Entity> Loader::makePlanEntity(const Record& record, const std::
   if (sameWord(type, "HELIX")) return readHelix(fields, scanner_);
   if (sameWord(type, "MESH")) return readMesh(fields, scanner_);
   if (sameWord(type, "SHAPE")) return readShape(fields, scanner_, decoder_);
-  return nullptr;
+  if (sameWord(type, "TOLERANCE")) return readTolerance(fields);
+  // Other kinds are custom entities, or proxies of them, drawn by the graphics they were saved with; solids and
+  // surfaces, which need their modeller, are not.
+  const bool solid = sameWord(type, "REGION") || sameWord(type, "3DSOLID") || sameWord(type, "BODY") ||
+                     (trim(type).size() >= 7 && sameWord(trim(type).substr(trim(type).size() - 7), "SURFACE"));
+  return solid ? nullptr : readProxyGraphics(fields);
 }
 
 }  // namespace cad::dxf

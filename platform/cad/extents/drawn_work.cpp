@@ -188,6 +188,9 @@ double drawnWork(const Entity& entity, const WorkCounter* counter, double* drawn
     }
     if (auto* leader = MLeader::cast(wire); leader != nullptr && leader->text)
       work += textWork(leader->text->contents.size());
+    if (auto* annotated = WireWithTexts::cast(wire)) {
+      for (const auto& text : annotated->texts) work += textWork(text->contents.size());
+    }
   } else if (auto* wipeout = Wipeout::cast(&entity)) {
     work += kVertexWork * static_cast<double>(wipeout->boundary.size());
   } else if (auto* reference = BlockReference::cast(&entity)) {

@@ -47,6 +47,9 @@ bool outlineOfOtherKind(const Entity& entity, OutlineSink& sink) {
       for (const Point3d& p : path.points) sink.point(p);
     }
     if (auto* leader = MLeader::cast(wire); leader != nullptr && leader->text) outlineOfMText(*leader->text, sink);
+    if (auto* annotated = WireWithTexts::cast(wire)) {
+      for (const auto& text : annotated->texts) outlineOfText(*text, sink);
+    }
   } else if (auto* point = PointEntity::cast(&entity)) {
     sink.point(point->position);
   } else if (auto* wipeout = Wipeout::cast(&entity)) {

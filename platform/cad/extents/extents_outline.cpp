@@ -88,6 +88,8 @@ void outlineOfPolyline2d(const Polyline2d& pline, OutlineSink& sink) {
     vertices.push_back({{vertex->position.x, vertex->position.y}, vertex->bulge()});
   }
   outlineOfVertices(vertices, pline.closed, pline.elevation, pline.normal, sink);
+  // Its extruded top.
+  if (pline.thickness != 0) outlineOfVertices(vertices, pline.closed, pline.elevation + pline.thickness, pline.normal, sink);
 }
 
 void outlineOfViewport(const Viewport& viewport, OutlineSink& sink) {

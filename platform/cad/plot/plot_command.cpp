@@ -70,7 +70,8 @@ std::optional<Extents3d> displayBox(const Extents3d& world) {
 bool setUpModelPage(PlotSettingsValidator& v, PlotSettings& s, const Database& db) {
   const std::optional<Extents3d> world = modelExtents(db);
   const std::optional<Extents3d> box = world ? displayBox(*world) : std::nullopt;
-  if (!box || !(box->minPoint.x < box->maxPoint.x) || !(box->minPoint.y < box->maxPoint.y)) {
+  // Flat extents (one horizontal or vertical line) plot, fitted by the side they have.
+  if (!box || !(box->minPoint.x < box->maxPoint.x || box->minPoint.y < box->maxPoint.y)) {
     // What is there but cannot be drawn is named, never silently dropped.
     const auto* space = dynamic_cast<const BlockTableRecord*>(db.objectAt(db.modelSpaceId()));
     const std::wstring leftOut = space != nullptr ? leftOutKindsText(space->leftOutKinds) : std::wstring();
@@ -237,6 +238,9 @@ void plotCommand() {
     say(L"The page setup cannot be plotted (status " + std::to_wstring(static_cast<int>(es)) + L")" +
         (reason.empty() ? L"" : L": " + foundation::wideFromUtf8Lossy(reason)) + L".");
     return;
+  }
+  if (const std::wstring& missing = infoValidator.missingStyleSheet(); !missing.empty()) {
+    say(L"Plot: the plot-style table \"" + missing + L"\" is not installed; plotted without it.");
   }
   if (std::optional<std::wstring> failed = publish(info, *path)) {
     say(L"Plot failed: " + *failed + L".");

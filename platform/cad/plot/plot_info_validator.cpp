@@ -43,6 +43,7 @@ PlotInfoValidatorFaults& plotInfoValidatorFaults() {
 
 ErrorStatus PlotInfoValidator::validate(PlotInfo& info) {
   failure_.clear();
+  missingStyleSheet_.clear();
   PlotInfoValidatorFaults& faults = plotInfoValidatorFaults();
   if (++faults.calls == faults.failOnCall) return faults.failStatus;
 
@@ -71,14 +72,14 @@ ErrorStatus PlotInfoValidator::validate(PlotInfo& info) {
   }
   if (!validated->styleSheet.empty()) {
     const std::optional<std::string> path = plotStyleFilePath(validated->styleSheet);
-    // A table the plot would draw with must be readable: a plot without it would be in the wrong colours.
+    // A table the plot would draw with must be readable: a plot without it would be in the wrong colours. One
+    // that is not installed at all (a drawing from another office) is plotted without, as the host does.
     if (validated->plotStyles) {
       const std::string name = foundation::utf8FromWideLossy(validated->styleSheet);
       if (!path) {
-        failure_ = "The plot-style table \"" + name + "\" is not in a plot-style folder";
-        return eFileAccessErr;
-      }
-      if (const PlotStyleTableRead read = readPlotStyleTable(*path); !read.table) {
+        missingStyleSheet_ = validated->styleSheet;
+        validated->styleSheet.clear();
+      } else if (const PlotStyleTableRead read = readPlotStyleTable(*path); !read.table) {
         failure_ = "Cannot use the plot-style table \"" + name + "\": " + read.error;
         return eFileAccessErr;
       }

@@ -2,8 +2,8 @@
 // The host's plot-info validator: makes the validated settings of a plot info from its override settings
 // (or its layout's own), checked against the device: the medium's size and margins come from the device's
 // catalogue, and with media matching on an unknown medium becomes the device's closest; a plot-style table
-// that the settings plot with must be in a plot-style folder and readable (one only named is dropped when
-// missing).
+// that the settings plot with must be readable where it is installed; one not installed is dropped, the plot
+// made without it (missingStyleSheet names it).
 //
 // Validators are made where they are used, so their faults are process-wide.
 
@@ -24,10 +24,14 @@ class PlotInfoValidator {
   ErrorStatus validate(PlotInfo& info);
   // Why the last validation failed, when it can say more than its status; empty otherwise.
   const std::string& failureReason() const { return failure_; }
+  // The plot-style table the last validated settings named but which is not installed, so that they plot
+  // without it; empty when none is missing.
+  const std::wstring& missingStyleSheet() const { return missingStyleSheet_; }
 
  private:
   int policy_ = kMatchDisabled;
   std::string failure_;
+  std::wstring missingStyleSheet_;
 };
 
 // Test side

@@ -145,6 +145,7 @@ struct PlanePolyline {
   bool closed = false;
   double elevation = 0, constantWidth = 0;
   Vector3d normal{0, 0, 1};
+  double thickness = 0;
 };
 
 bool planePolyline(const Entity& entity, PlanePolyline& out) {
@@ -170,6 +171,7 @@ bool planePolyline(const Entity& entity, PlanePolyline& out) {
   out.closed = legacy->closed;
   out.elevation = legacy->elevation;
   out.normal = legacy->normal;
+  out.thickness = legacy->thickness;
   return true;
 }
 
@@ -187,6 +189,7 @@ class PlaneMap {
     return map_.point(plan_ ? Point3d{p.x, p.y, elevation_} : plane_.apply({p.x, p.y, elevation_}));
   }
   ArcPiece toWorld(const ArcPiece& a) const { return plan_ ? a : transformed(a, plane_); }
+  double elevation() const { return elevation_; }
   const SheetMap& sheet() const { return map_; }
 
  private:
@@ -199,7 +202,8 @@ class PlaneMap {
 // The arc of a bulged segment, in the order the segment runs.
 bool segmentArc(const PlaneVertex& a, const PlaneVertex& b, const PlaneMap& map, ArcPiece& arc, double& from,
                 double& sweep) {
-  if (std::fabs(a.bulge) < 1e-9 || !bulgeArc(a.pt, b.pt, a.bulge, 0, arc)) return false;
+  // The arc lies at the polyline's elevation in its plane, as its vertices do.
+  if (std::fabs(a.bulge) < 1e-9 || !bulgeArc(a.pt, b.pt, a.bulge, map.elevation(), arc)) return false;
   arc = map.toWorld(arc);
   from = a.bulge > 0 ? arc.t0 : arc.t0 + arc.sweep;
   sweep = a.bulge > 0 ? arc.sweep : -arc.sweep;
@@ -367,7 +371,19 @@ bool curvePath(const Entity& entity, const AffineTransform& toSheet, BezierPath&
   } else {
     PlanePolyline pline;
     if (!planePolyline(entity, pline)) return false;
-    polylinePath(pline, PlaneMap(pline, toSheet, reach), out);
+    const PlaneMap base(pline, toSheet, reach);
+    polylinePath(pline, base, out);
+    // Extruded out of plan, it shows its top as well, joined to its base at each vertex; in plan the two are one.
+    if (pline.thickness != 0 && (pline.normal.x != 0 || pline.normal.y != 0)) {
+      PlanePolyline top = pline;
+      top.elevation += pline.thickness;
+      const PlaneMap raised(top, toSheet, reach);
+      polylinePath(top, raised, out);
+      for (const PlaneVertex& v : pline.vertices) {
+        out.moveTo(base.point(v.pt));
+        out.lineTo(raised.point(v.pt));
+      }
+    }
   }
   return !out.isEmpty();
 }

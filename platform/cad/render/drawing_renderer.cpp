@@ -25,10 +25,12 @@ std::wstring counted(std::size_t count, const wchar_t* one, const wchar_t* many)
 }
 
 // One line on the command line for what the sheet leaves out or cuts short, as the host tells of a plot.
-void tellLeftOut(const LeftOut& left) {
+void tellLeftOut(const LeftOut& left, bool drewNothing) {
   std::wstring told;
   const auto add = [&](const std::wstring& part) { told += (told.empty() ? L"" : L"; ") + part; };
   if (!left.kinds.empty()) add(leftOutKindsText(left.kinds));
+  // A blank page is never passed off as a plot of something.
+  if (drewNothing && told.empty()) add(L"nothing on the page is drawn");
   if (left.shapes > 0) add(counted(left.shapes, L"shape is", L"shapes are") + L" left out (no shape file)");
   if (left.longTexts > 0) {
     add(counted(left.longTexts, L"text is drawn to its", L"texts are drawn to their") + L" first " +
@@ -136,7 +138,7 @@ bool DrawingRenderer::drawPage(const Database& db, ObjectId layoutId, const Plot
       pastLimits_ = !stopped.interrupted();
       return false;
     }
-    tellLeftOut(scene.leftOut());
+    tellLeftOut(scene.leftOut(), scene.drewNothing());
   }
   error = context->finish([] { return interruptionSignal() != 0; });
   return error.empty();

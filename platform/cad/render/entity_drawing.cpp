@@ -308,6 +308,9 @@ bool EntityPainter::drawPlanKind(const Entity& entity, const Look& look, const I
     fill(fills, ink);
     if (auto* leader = MLeader::cast(wire); leader != nullptr && leader->text)
       drawMText(*leader->text, look, ink, state);
+    if (auto* annotated = WireWithTexts::cast(wire)) {
+      for (const auto& text : annotated->texts) draw(*text, look, state);
+    }
     return true;
   }
   if (auto* point = PointEntity::cast(&entity)) {

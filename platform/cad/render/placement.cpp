@@ -57,8 +57,10 @@ std::optional<Placement> placePlot(const PlotSettings& s, const PageTarget& targ
   if (ratio) {
     p.pointsPerUnit = *ratio * pointsPerPaperUnit;
   } else {
-    if (!(w > 0) || !(h > 0)) return std::nullopt;
-    p.pointsPerUnit = std::min((p.printable.width() - 2 * inkReach) / w, (p.printable.height() - 2 * inkReach) / h);
+    // Flat extents (one horizontal line) are fitted by the side they have.
+    if (!(w > 0) && !(h > 0)) return std::nullopt;
+    const double across = (p.printable.width() - 2 * inkReach) / w, up = (p.printable.height() - 2 * inkReach) / h;
+    p.pointsPerUnit = !(h > 0) ? across : !(w > 0) ? up : std::min(across, up);
   }
   if (!(p.pointsPerUnit > 0) || !std::isfinite(p.pointsPerUnit)) return std::nullopt;
   p.paperUnitsPerUnit = p.pointsPerUnit / pointsPerPaperUnit;

@@ -62,6 +62,10 @@ const char* kindName(const Entity& entity) {
     case ObjectKind::kMLine: return "MLINE";
     case ObjectKind::kHelix: return "HELIX";
     case ObjectKind::kSubDMesh: return "MESH";
+    case ObjectKind::kPolyFaceMesh:
+    case ObjectKind::kPolygonMesh: return "POLYLINE";
+    case ObjectKind::kTolerance: return "TOLERANCE";
+    case ObjectKind::kProxyGraphics: return "ACAD_PROXY_ENTITY";
     case ObjectKind::kShape: return "SHAPE";
     case ObjectKind::kRasterImage: return "IMAGE";
     case ObjectKind::kOle2Frame: return "OLE2FRAME";
@@ -106,6 +110,7 @@ void Scene::drawSpace(ObjectId recordId, const AffineTransform& toSheet, const B
   if (record == nullptr || !index || !finite(toSheet)) return;
   if (paperSpace) paperToSheet_ = toSheet;
   noteLeftOut(*record);
+  noteDrawingNothing(*record, *index);
   Frame frame;
   frame.toSheet = toSheet;
   frame.linetypeUnit = ltscale_ * sheetScale(toSheet);
@@ -141,6 +146,10 @@ void Scene::drawEntity(const Entity& entity, const Frame& frame, bool paperSpace
   if (reference != nullptr || Dimension::cast(&entity) != nullptr || Table::cast(&entity) != nullptr) {
     // A frozen layer hides the whole block; one that is off or not plotted only what is drawn on layer 0.
     if ((own != nullptr && own->isFrozen()) || (effective != nullptr && effective->isFrozen())) return;
+    if (const char* nothing = nothingDrawnBy(entity)) {
+      painter_.leaveOut(nothing, 1);
+      return;
+    }
     const Look look = lookOf(db_, entity, layer, frame.inherited);
     const Inherited inherited = inheritedFrom(look, layer);
     if (reference != nullptr) {
@@ -183,6 +192,10 @@ void Scene::drawEntity(const Entity& entity, const Frame& frame, bool paperSpace
     return;
   }
   if (!shows(own, effective)) return;
+  if (const char* nothing = nothingDrawnBy(entity)) {
+    painter_.leaveOut(nothing, 1);
+    return;
+  }
   const Look look = lookOf(db_, entity, layer, frame.inherited);
   if (auto* leader = MLeader::cast(&entity); leader != nullptr && !leader->blockId.isNull()) {
     drawBlock(leader->blockId, planAffine(leader->blockTransform), frame, inheritedFrom(look, layer));
@@ -191,6 +204,7 @@ void Scene::drawEntity(const Entity& entity, const Frame& frame, bool paperSpace
     meter->drawing(kindName(entity), effective != nullptr ? &effective->name : nullptr, frame.block);
   }
   painter_.draw(entity, look, {frame.toSheet, frame.linetypeUnit, frame.viewHeight});
+  drewAny_ = true;
 }
 
 bool Scene::drawsNothing(ObjectId block) {
@@ -232,6 +246,33 @@ bool Scene::clipTo(const BlockReference::Clip& clip, const AffineTransform& bloc
   context_.saveGState();
   context_.clipToPath(path);
   return true;
+}
+
+const char* Scene::nothingDrawnBy(const Entity& entity) {
+  if (auto* circle = Circle::cast(&entity); circle != nullptr && !(circle->radius > 0)) {
+    return "CIRCLE (radius 0 or less)";
+  }
+  if (auto* arc = Arc::cast(&entity); arc != nullptr && !(arc->radius > 0)) return "ARC (radius 0 or less)";
+  if (auto* reference = BlockReference::cast(&entity)) {
+    return reference->attributes.empty() && drawsNothing(reference->blockTableRecord()) ? "INSERT (empty block)"
+                                                                                          : nullptr;
+  }
+  Matrix3d unused;
+  if (Dimension::cast(&entity) != nullptr && blockDrawnBy(entity, unused).isNull()) {
+    return "DIMENSION (no picture block)";
+  }
+  if (Table::cast(&entity) != nullptr && blockDrawnBy(entity, unused).isNull()) return "ACAD_TABLE (no block)";
+  return nullptr;
+}
+
+void Scene::noteDrawingNothing(const BlockTableRecord& record, const SpaceIndex& index) {
+  if (!drawingNothingNoted_.insert(record.objectId()).second) return;
+  // A space's entities without extents are never met by a window; those that would draw something are named.
+  for (std::uint32_t i : index.boxless()) {
+    auto* entity = dynamic_cast<const Entity*>(db_.objectAt(record.entityIds[i]));
+    if (entity == nullptr || !entity->properties.visible) continue;
+    if (const char* nothing = nothingDrawnBy(*entity)) painter_.leaveOut(nothing, 1);
+  }
 }
 
 void Scene::noteLeftOut(const BlockTableRecord& record) {
@@ -300,6 +341,7 @@ void Scene::drawViewport(const Viewport& viewport, const Frame& frame, bool bord
     auto* space = dynamic_cast<const BlockTableRecord*>(db_.objectAt(db_.modelSpaceId()));
     if (index && space != nullptr && finite(model.toSheet)) {
       noteLeftOut(*space);
+      noteDrawingNothing(*space, *index);
       const Box2 visible = boxOf(toPaper.inverted().apply(paper));
       painter_.flush();
       context_.saveGState();
@@ -320,6 +362,7 @@ void Scene::drawViewport(const Viewport& viewport, const Frame& frame, bool bord
     path.lineWidth = ink.width;
     painter_.flush();
     context_.strokePath(path, ink.color);
+    drewAny_ = true;
   }
 }
 

@@ -29,6 +29,8 @@ class Scene {
   void drawSpace(ObjectId record, const graphics::AffineTransform& toSheet, const Box2& visible, bool paperSpace);
   // What the drawn spaces left out or cut short.
   const LeftOut& leftOut() const { return painter_.leftOut(); }
+  // Whether no entity of the drawn spaces was drawn.
+  bool drewNothing() const { return !drewAny_; }
 
  private:
   struct Frame {
@@ -58,6 +60,11 @@ class Scene {
   bool clipTo(const BlockReference::Clip& clip, const graphics::AffineTransform& blockToSheet);
   // Counts, once a page, the entities of kinds the reader left out of a space or block that is drawn.
   void noteLeftOut(const BlockTableRecord& record);
+  // What a page names an entity by that has nothing to draw where its kind would draw (a circle of no radius, a
+  // reference of an empty block, a dimension without its block); null for the others.
+  const char* nothingDrawnBy(const Entity& entity);
+  // Counts, once a page, the entities of a drawn space that have nothing to draw and no extents to be met by.
+  void noteDrawingNothing(const BlockTableRecord& record, const SpaceIndex& index);
 
   graphics::GraphicsContext& context_;
   const Database& db_;
@@ -67,9 +74,11 @@ class Scene {
   double ltscale_ = 1;
   bool paperLinetypes_ = true;     // model space in viewports takes paper-space linetype scaling
   std::vector<ObjectId> drawing_;  // blocks being drawn, outermost first: a block inside itself stops
+  bool drewAny_ = false;
   graphics::AffineTransform paperToSheet_;
   std::unordered_map<ObjectId, bool> drawsNothing_;  // blocks looked at, and whether they draw nothing
   std::unordered_set<ObjectId> leftOutNoted_;        // spaces and blocks whose left-out kinds are counted
+  std::unordered_set<ObjectId> drawingNothingNoted_;  // spaces whose entities without extents are looked at
   // Blocks with draw-order tables, and the order of their positions; node-based, so a reference stays valid.
   std::unordered_map<ObjectId, std::vector<std::uint32_t>> drawOrders_;
 };

@@ -51,7 +51,11 @@ SpaceIndex::SpaceIndex(const Database& db, const BlockTableRecord& record) : ran
       unbounded_.push_back(static_cast<std::uint32_t>(i));
       continue;
     }
-    if (entity == nullptr || entity->isErased() || entity->getGeomExtents(e) != eOk || e.isEmpty()) continue;
+    if (entity == nullptr || entity->isErased()) continue;
+    if (entity->getGeomExtents(e) != eOk || e.isEmpty()) {
+      boxless_.push_back(static_cast<std::uint32_t>(i));
+      continue;
+    }
     const Box2 box = drawnBox(*entity, e);
     if (!finite(box)) continue;
     boxes_[i] = box;

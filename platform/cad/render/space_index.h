@@ -33,6 +33,9 @@ class SpaceIndex {
   // The extents a plot fits or centres: of every entity with extents but those on layers frozen now, and the
   // layout's own viewport (the sheet itself); false when there is none. A layer that is only off counts.
   bool bounds(const Database& db, Box2& out) const;
+  // Positions of the entities that have no extents (construction lines aside): a page names those that draw
+  // nothing.
+  const std::vector<std::uint32_t>& boxless() const { return boxless_; }
 
  private:
   std::vector<std::uint32_t> boxesMeeting(const Box2& area) const;
@@ -47,6 +50,7 @@ class SpaceIndex {
   std::vector<std::vector<std::uint32_t>> cells_;
   std::vector<std::uint32_t> large_;      // boxes over many cells, met by every query that meets them
   std::vector<std::uint32_t> unbounded_;  // construction lines and rays
+  std::vector<std::uint32_t> boxless_;
 };
 
 // The indexes of the spaces pages were drawn from, while their drawings stay unchanged.

@@ -22,7 +22,10 @@ bool specialCharacter(std::wstring_view text, std::size_t& i, std::wstring& out)
     std::size_t j = i + 2;
     int value = 0;
     while (j < text.size() && j < i + 5 && isDigit(text[j])) value = value * 10 + (text[j++] - L'0');
-    if (value > 0) out.push_back(static_cast<wchar_t>(value));
+    // The host's fonts put the degree sign, plus-minus and diameter at 127, 128 and 129.
+    static constexpr wchar_t kOldSymbols[] = {L'\u00B0', L'\u00B1', L'\u2300'};
+    if (value >= 127 && value <= 129) out.push_back(kOldSymbols[value - 127]);
+    else if (value > 0) out.push_back(static_cast<wchar_t>(value));
     i = j - 1;
     return true;
   }

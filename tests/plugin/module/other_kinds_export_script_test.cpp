@@ -3,6 +3,7 @@
 // and walls a draw-order table puts above a wipeout. The PDF shows each where the frame has it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 
@@ -139,6 +140,48 @@ TEST_F(OtherKindsExportScript, TheFullPanelExportsTablesClipsWidthsAndDrawOrderA
   // The walls over the wipeout, which still blanks the paper beyond them.
   EXPECT_GT(page.ink(205, 105, 295, 145), 0.9);
   EXPECT_EQ(page.ink(235, 92, 265, 98), 0);
+}
+
+// The frame, and a custom entity saved as a proxy whose graphics fill 50..150 × 50..130 mm: the host draws
+// proxy graphics, and so does the panel's export.
+std::string proxyDrawing() {
+  const auto int32 = [](std::string& s, std::int32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); };
+  const auto real = [](std::string& s, double v) { s.append(reinterpret_cast<const char*>(&v), 8); };
+  std::string fill, polygon, stream;
+  int32(fill, 12), int32(fill, 20), int32(fill, 1);  // the fill on
+  int32(polygon, 8 + 4 + 4 * 24), int32(polygon, 7), int32(polygon, 4);
+  for (const auto& [x, y] : {std::pair{50.0, 50.0}, {150.0, 50.0}, {150.0, 130.0}, {50.0, 130.0}}) {
+    real(polygon, x), real(polygon, y), real(polygon, 0);
+  }
+  int32(stream, static_cast<std::int32_t>(8 + fill.size() + polygon.size())), int32(stream, 2);
+  stream += fill + polygon;
+  std::string hex;
+  for (unsigned char c : stream) hex += "0123456789ABCDEF"[c >> 4], hex += "0123456789ABCDEF"[c & 15];
+  Groups g;
+  g(0, "SECTION")(2, "ENTITIES");
+  g(0, "LWPOLYLINE")(8, "TK")(90, "4")(70, "1");
+  g(10, "0")(20, "0")(10, "420")(20, "0")(10, "420")(20, "297")(10, "0")(20, "297");
+  g(0, "ACAD_PROXY_ENTITY")(8, "0")(100, "AcDbProxyEntity")(90, "498")(91, "500");
+  g(92, std::to_string(stream.size()))(310, hex)(93, "0")(94, "0");
+  g(0, "ENDSEC")(0, "EOF");
+  return g.text();
+}
+
+TEST_F(OtherKindsExportScript, TheFullPanelExportsProxyGraphics) {
+  const std::string dxf = home_ / "proxy.dxf";
+  ASSERT_TRUE(foundation::writeFileAtomically(dxf, proxyDrawing()));
+  const std::string target = home_ / "out/proxy.pdf";
+  const CadhostRun r =
+      run("QUODL\n@read batchPrintPanel table\n@choose batchPrintPanel outputMode \"#1\"\n"
+          "@choose batchPrintPanel location \"#6\"\n@file \"" +
+              target + "\"\n@click batchPrintPanel browse\n@click batchPrintPanel export\nDELAY 0\nQUIT\n",
+          {dxf});
+  ASSERT_EQ(r.exitStatus, 0) << r.output;
+  ASSERT_TRUE(foundation::isRegularFile(target)) << r.output;
+  const Grey page = greyPage(target, home_ / "page");
+  ASSERT_NEAR(page.width, 420, 1) << r.output;
+  EXPECT_GT(page.ink(55, 55, 145, 125), 0.9);
+  EXPECT_EQ(page.ink(160, 55, 200, 125), 0);
 }
 
 }  // namespace

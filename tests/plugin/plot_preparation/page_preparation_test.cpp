@@ -446,6 +446,19 @@ TEST_F(PagePreparationTest, AWholeLayoutKeepsItsOwnPlotAreaOnTheMediumNearestIts
   EXPECT_EQ(cover.plotCfgName, L"DWG To PDF.pc3");
 }
 
+// A drawing from another office names a table no plot-style folder holds: its layouts plot without it, in the
+// objects' own colours, and the job says so once.
+TEST_F(PagePreparationTest, ALayoutsOwnPlotStyleTableThatIsNotInstalledIsPlottedWithout) {
+  layout(L"Cover").styleSheet = L"Florida.ctb";
+  ASSERT_TRUE(prepare({wholeLayout(L"Cover"), wholeLayout(L"Cover")})) << gBatchPrintLastError;
+  ASSERT_EQ(prepared_.size(), 2u);
+  for (const VexBatchPrintPreparedPage& page : prepared_) {
+    EXPECT_EQ(validated(page).styleSheet, L"");
+    EXPECT_TRUE(validated(page).plotStyles);
+  }
+  EXPECT_EQ(traceLines(L"Plot style not found"), std::vector<std::wstring>{L"Plot style not found: Florida.ctb."});
+}
+
 TEST_F(PagePreparationTest, AWholeLayoutsPaperIsTakenInMillimetresWhateverItsPlotUnits) {
   struct Case {
     const char* what;
