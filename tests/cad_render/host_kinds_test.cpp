@@ -12,25 +12,13 @@
 
 namespace {
 
+using rendertest::dataFile;
 using rendertest::Raster;
 using rendertest::RenderTest;
 using rendertest::sheetAtFullSize;
 
-const std::string kData = QUODL_RENDER_DATA_DIR;
-
 class HostKinds : public RenderTest {
  protected:
-  // Opens a drawing of the data folder and plots its "Sheet" at 1:1; the sheet at 50 pixels an inch.
-  Raster plotSheet(const std::string& drawing) {
-    cad::DxfReadResult read = cad::readDxfFile(kData + "/" + drawing);
-    EXPECT_TRUE(read.database) << read.error;
-    if (!read.database) return {};
-    warnings_ = read.warnings;
-    db_ = std::move(read.database);
-    cad::commandLine().clearTranscript();
-    EXPECT_TRUE(plot(L"Sheet", sheetAtFullSize(L"colour.ctb")));
-    return raster("plot.pdf", 50);
-  }
   static std::string transcript() { return foundation::utf8FromWideLossy(cad::commandLine().transcript()); }
   static bool none(const Raster::Counts& c) { return c.pixels > 0 && c.ink == 0; }
   static bool inked(const Raster::Counts& c) { return c.ink > 0; }
@@ -40,11 +28,10 @@ class HostKinds : public RenderTest {
     for (const std::string& w : warnings_) count += w.find(text) != std::string::npos ? 1 : 0;
     return count;
   }
-  std::vector<std::string> warnings_;
 };
 
 TEST_F(HostKinds, MeshPolylinesDrawTheirVisibleEdgesAndNets) {
-  const Raster r = plotSheet("meshes.dxf");
+  const Raster r = plotDataSheet("meshes.dxf");
   ASSERT_FALSE(r.empty());
   // The polyface square, on the sheet and through a block: its four sides, not the hidden diagonal.
   for (double y : {200.0, 100.0}) {
@@ -71,7 +58,7 @@ TEST_F(HostKinds, MeshPolylinesDrawTheirVisibleEdgesAndNets) {
 }
 
 TEST_F(HostKinds, ArcAndJoggedRadiusDimensionsDrawTheirBlocksAndOneWithoutIsNamed) {
-  const Raster r = plotSheet("arc-dimensions.dxf");
+  const Raster r = plotDataSheet("arc-dimensions.dxf");
   ASSERT_FALSE(r.empty());
   EXPECT_TRUE(inked(r.count(25, 249.4, 30, 1.2)));   // the arc dimension's picture
   EXPECT_TRUE(inked(r.count(125, 199.4, 30, 1.2)));  // the jogged radius's
@@ -80,7 +67,7 @@ TEST_F(HostKinds, ArcAndJoggedRadiusDimensionsDrawTheirBlocksAndOneWithoutIsName
 }
 
 TEST_F(HostKinds, ASplineLeaderCurvesThroughItsVertices) {
-  const Raster r = plotSheet("spline-leader.dxf");
+  const Raster r = plotDataSheet("spline-leader.dxf");
   ASSERT_FALSE(r.empty());
   // Through its middle vertex (60, 260), and bowed out above the straight path's (40, 230) on the way.
   EXPECT_TRUE(inked(r.count(58, 257, 4, 4)));
@@ -91,7 +78,7 @@ TEST_F(HostKinds, ASplineLeaderCurvesThroughItsVertices) {
 }
 
 TEST_F(HostKinds, AnEllipseOfRatioAboveOneIsReadWithItsAxesSwapped) {
-  const Raster r = plotSheet("ellipses.dxf");
+  const Raster r = plotDataSheet("ellipses.dxf");
   ASSERT_FALSE(r.empty());
   // The upper half of an ellipse 35 high, its ends on the line at y 200; not a circle of radius 10.
   EXPECT_TRUE(inked(r.count(98, 233, 4, 4)));
@@ -106,7 +93,7 @@ TEST_F(HostKinds, AnEllipseOfRatioAboveOneIsReadWithItsAxesSwapped) {
 }
 
 TEST_F(HostKinds, WhatDrawsNothingIsNamedOnThePage) {
-  const Raster r = plotSheet("nothing-drawn.dxf");
+  const Raster r = plotDataSheet("nothing-drawn.dxf");
   ASSERT_FALSE(r.empty());
   EXPECT_TRUE(inked(r.count(25, 199.4, 30, 1.2)));
   const std::string said = transcript();
@@ -118,7 +105,7 @@ TEST_F(HostKinds, WhatDrawsNothingIsNamedOnThePage) {
 // its half circle from (100, 170) down to (120, 154) and up to (140, 170), then straight to (100, 186). Its
 // thickness of 5 along the normal shows its top 3 lower on the sheet, joined to it at each vertex.
 TEST_F(HostKinds, AnOldStylePolylineInATiltedPlaneLandsWhereItsPlanePutsIt) {
-  const Raster r = plotSheet("tilted-polyline.dxf");
+  const Raster r = plotDataSheet("tilted-polyline.dxf");
   ASSERT_FALSE(r.empty());
   for (double y : {154.0, 151.0}) EXPECT_TRUE(inked(r.count(118, y - 0.6, 4, 1.2))) << y;  // base and top
   EXPECT_TRUE(inked(r.count(119, 177, 2, 2)));
@@ -136,7 +123,7 @@ TEST_F(HostKinds, AnOldStylePolylineInATiltedPlaneLandsWhereItsPlanePutsIt) {
 // Rows 10 high (the style's text is 5), from y 205 down to 185; the first row's compartments from x 50: the
 // position symbol's square to 60, then the diameter, value and condition, then the two datums.
 TEST_F(HostKinds, AFeatureControlFrameIsBoxedWithItsSymbolsValuesAndDatums) {
-  const Raster r = plotSheet("tolerance.dxf");
+  const Raster r = plotDataSheet("tolerance.dxf");
   ASSERT_FALSE(r.empty());
   for (double y : {205.0, 195.0, 185.0}) EXPECT_TRUE(inked(r.count(51, y - 0.6, 8, 1.2))) << y;
   for (double x : {50.0, 60.0}) EXPECT_TRUE(inked(r.count(x - 0.6, 186, 1.2, 18))) << x;
@@ -154,7 +141,7 @@ TEST_F(HostKinds, AFeatureControlFrameIsBoxedWithItsSymbolsValuesAndDatums) {
 }
 
 TEST_F(HostKinds, ProxyGraphicsDrawWhatTheyHoldAndAnUnreadableProxyIsNamed) {
-  const Raster r = plotSheet("proxies.dxf");
+  const Raster r = plotDataSheet("proxies.dxf");
   ASSERT_FALSE(r.empty());
   EXPECT_TRUE(inked(r.count(25, 199.4, 30, 1.2)));                     // the line
   EXPECT_GT(r.count(82, 202, 16, 16).ink, r.count(82, 202, 16, 16).pixels * 9 / 10);  // the filled square
@@ -173,7 +160,7 @@ TEST_F(HostKinds, PlotFitsAFlatDrawingAndPlotsWithoutAMissingPlotStyleTable) {
   ScratchHome home;
   // Model space of one horizontal line 100 long: fitted across the A3 sheet, along its middle.
   const CadhostRun flat =
-      runProgram(CADHOST_PROGRAM, {"--no-autoload", kData + "/flat.dxf"}, "PLOT\n" + path("flat.pdf") + "\nQUIT\n", home);
+      runProgram(CADHOST_PROGRAM, {"--no-autoload", dataFile("flat.dxf")}, "PLOT\n" + path("flat.pdf") + "\nQUIT\n", home);
   ASSERT_EQ(flat.exitStatus, 0) << flat.output;
   EXPECT_EQ(flat.output.find("Nothing to plot"), std::string::npos) << flat.output;
   const Raster line = raster("flat.pdf", 30);
@@ -184,7 +171,7 @@ TEST_F(HostKinds, PlotFitsAFlatDrawingAndPlotsWithoutAMissingPlotStyleTable) {
   EXPECT_NEAR((box.y0 + box.y1) / 2, 297.0 / 2, 3);
 
   // A page setup whose table no plot-style folder holds plots in the objects' own colours, and says so once.
-  const CadhostRun missing = runProgram(CADHOST_PROGRAM, {"--no-autoload", kData + "/missing-style.dxf"},
+  const CadhostRun missing = runProgram(CADHOST_PROGRAM, {"--no-autoload", dataFile("missing-style.dxf")},
                                         "CTAB\nSheet\nPLOT\n" + path("sheet.pdf") + "\nQUIT\n", home);
   ASSERT_EQ(missing.exitStatus, 0) << missing.output;
   const std::string warning = "Plot: the plot-style table \"Florida.ctb\" is not installed; plotted without it.";

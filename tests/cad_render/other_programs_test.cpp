@@ -17,26 +17,15 @@
 
 namespace {
 
+using rendertest::dataFile;
 using rendertest::Raster;
 using rendertest::RenderTest;
 using rendertest::sheetAtFullSize;
 
-const std::string kData = QUODL_RENDER_DATA_DIR;
-
 class OtherPrograms : public RenderTest {
  protected:
-  // Opens a drawing of the data folder and plots its "Sheet" at 1:1; the sheet at 50 pixels an inch.
-  Raster plotSheet(const std::string& drawing) {
-    cad::DxfReadResult read = cad::readDxfFile(kData + "/" + drawing);
-    EXPECT_TRUE(read.database) << read.error;
-    if (!read.database) return {};
-    db_ = std::move(read.database);
-    cad::commandLine().clearTranscript();
-    EXPECT_TRUE(plot(L"Sheet", sheetAtFullSize(L"colour.ctb")));
-    return raster("plot.pdf", 50);
-  }
   static std::string readData(const std::string& name) {
-    const foundation::ReadResult read = foundation::readFile(kData + "/" + name, std::size_t{1} << 24);
+    const foundation::ReadResult read = foundation::readFile(dataFile("") + name, std::size_t{1} << 24);
     EXPECT_TRUE(read) << name;
     return read ? read.data : std::string();
   }
@@ -46,7 +35,7 @@ class OtherPrograms : public RenderTest {
 };
 
 TEST_F(OtherPrograms, TablesDrawTheirGridAndTextsImagesAndOleObjectsTheirFrames) {
-  const Raster r = plotSheet("tables-images.dxf");
+  const Raster r = plotDataSheet("tables-images.dxf");
   ASSERT_FALSE(r.empty());
   // T1 at (20, 280): its rows' lines 10 mm apart, its columns' 30 mm apart, a text in each cell.
   for (double y : {280.0, 270.0, 260.0, 250.0}) EXPECT_GT(r.count(25, y - 0.6, 20, 1.2).ink, 0) << "row line " << y;
@@ -77,7 +66,7 @@ TEST_F(OtherPrograms, TablesDrawTheirGridAndTextsImagesAndOleObjectsTheirFrames)
 }
 
 TEST_F(OtherPrograms, ClippedReferencesShowOnlyWhatTheirClipsLetThrough) {
-  const Raster r = plotSheet("xclip.dxf");
+  const Raster r = plotDataSheet("xclip.dxf");
   ASSERT_FALSE(r.empty());
   // Each reference's square is 40 mm from its insertion point; (x, y) below is that point.
   struct Case {
@@ -102,7 +91,7 @@ TEST_F(OtherPrograms, ClippedReferencesShowOnlyWhatTheirClipsLetThrough) {
 }
 
 TEST_F(OtherPrograms, AClippedReferenceReachesAsFarAsItsClip) {
-  const cad::DxfReadResult read = cad::readDxfFile(kData + "/xclip.dxf");
+  const cad::DxfReadResult read = cad::readDxfFile(dataFile("xclip.dxf"));
   ASSERT_TRUE(read.database) << read.error;
   auto* layout = dynamic_cast<cad::Layout*>(read.database->objectAt(read.database->layoutId(L"Sheet")));
   ASSERT_NE(layout, nullptr);
@@ -223,7 +212,7 @@ TEST_F(OtherPrograms, TheOpenBudgetCountsATablesBlock) {
 }
 
 TEST_F(OtherPrograms, OldStylePolylinesAreAsWideAsTheirDefaultWidths) {
-  const Raster r = plotSheet("polyline-widths.dxf");
+  const Raster r = plotDataSheet("polyline-widths.dxf");
   ASSERT_FALSE(r.empty());
   // 6 mm wide along y = 250, and no wider.
   EXPECT_TRUE(full(r.count(30, 247.6, 80, 4.8)));
@@ -240,7 +229,7 @@ TEST_F(OtherPrograms, OldStylePolylinesAreAsWideAsTheirDefaultWidths) {
 }
 
 TEST_F(OtherPrograms, DrawOrderTablesPutWallsAboveTheWipeout) {
-  const Raster r = plotSheet("draw-order.dxf");
+  const Raster r = plotDataSheet("draw-order.dxf");
   ASSERT_FALSE(r.empty());
   // On the sheet and in block WALLS, the walls are drawn above the wipeout over their middle, which still
   // blanks the paper beyond them.
@@ -259,7 +248,7 @@ TEST_F(OtherPrograms, DrawOrderTablesPutWallsAboveTheWipeout) {
 TEST_F(OtherPrograms, PlotDrawsATableAloneAndNamesWhatItLeavesOut) {
   ScratchHome home;
   const CadhostRun run =
-      runProgram(CADHOST_PROGRAM, {"--no-autoload", kData + "/tables-images.dxf"},
+      runProgram(CADHOST_PROGRAM, {"--no-autoload", dataFile("tables-images.dxf")},
                  "PLOT\n" + path("model.pdf") + "\nCTAB\nSheet\nPLOT\n" + path("sheet.pdf") + "\nQUIT\n", home);
   ASSERT_EQ(run.exitStatus, 0) << run.output;
   EXPECT_EQ(run.output.find("Nothing to plot."), std::string::npos) << run.output;

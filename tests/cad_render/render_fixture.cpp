@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "cad/base/command_line.h"
 #include "cad/base/result_buffer.h"
 #include "cad/commands/environment.h"
 #include "cad/dxf/dxf_reader.h"
@@ -203,6 +204,22 @@ std::function<void(cad::PlotSettings&)> sheetAtFullSize(const std::wstring& styl
       EXPECT_EQ(s.setPlotPlotStyles(false), cad::eOk);
     }
   };
+}
+
+std::string dataFile(const std::string& name) { return std::string(QUODL_RENDER_DATA_DIR) + "/" + name; }
+
+Raster RenderTest::plotDataSheet(const std::string& drawing) {
+  cad::DxfReadResult read = cad::readDxfFile(dataFile(drawing));
+  EXPECT_TRUE(read.database) << read.error;
+  if (!read.database) return {};
+  warnings_ = read.warnings;
+  db_ = std::move(read.database);
+  cad::commandLine().clearTranscript();
+  if (!plot(L"Sheet", sheetAtFullSize(L"colour.ctb"))) {
+    ADD_FAILURE() << drawing << " did not plot";
+    return {};
+  }
+  return raster("plot.pdf", 50);
 }
 
 }  // namespace rendertest

@@ -58,11 +58,20 @@ class RenderTest : public ::testing::Test {
   Raster rasterPart(const std::string& name, double dpi, double x, double y, double w, double h,
                     double sheetHeight) const;
 
+  // Reads a drawing of this folder's data/ and plots its layout "Sheet" at 1:1 to plot.pdf, the command line's
+  // transcript cleared first; the sheet at 50 pixels an inch, empty when it cannot be read or plotted. The open's
+  // warnings are kept in `warnings_`.
+  Raster plotDataSheet(const std::string& drawing);
+
   std::string path(const std::string& name) const { return *folder_ / name; }
 
   std::unique_ptr<TempFolder> folder_;
   std::unique_ptr<cad::Database> db_;
+  std::vector<std::string> warnings_;
 };
+
+// A file of this folder's data/.
+std::string dataFile(const std::string& name);
 
 // The whole A3 sheet at 1:1 from the sheet's corner, unturned, with a plot-style table (or none).
 std::function<void(cad::PlotSettings&)> sheetAtFullSize(const std::wstring& styleSheet = L"",
