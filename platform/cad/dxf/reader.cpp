@@ -137,6 +137,18 @@ DxfReadResult readDxfFile(const std::string& path) {
   return result;
 }
 
+DxfPairsResult scanDxfPairs(std::string_view text) {
+  DxfPairsResult result;
+  dxf::Scanner scanner(text);
+  dxf::Group group;
+  while (scanner.next(group)) {
+    ++result.pairs;
+    result.lastPlace = group.line;
+  }
+  result.error = scanner.error();
+  return result;
+}
+
 namespace dxf {
 
 std::string normalisedHandle(std::string_view handle) {
