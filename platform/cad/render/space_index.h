@@ -40,7 +40,7 @@ class SpaceIndex {
   Box2 bounds_;                         // of the boxes, texts' grown
   Box2 extents_;                        // of the entities' own extents
   int columns_ = 0, rows_ = 0;
-  double cellWidth_ = 1, cellHeight_ = 1;
+  double cellWidth_ = 1, cellHeight_ = 1;  // half of each, as offsets are measured in halves
   std::vector<std::vector<std::uint32_t>> cells_;
   std::vector<std::uint32_t> large_;      // boxes over many cells, met by every query that meets them
   std::vector<std::uint32_t> unbounded_;  // construction lines and rays
