@@ -67,6 +67,13 @@ const char* multibytePage(wchar_t n) {
 
 }  // namespace
 
+std::string_view cutContents(std::string_view raw) {
+  if (raw.size() <= kMostTextBytes) return raw;
+  std::size_t end = kMostTextBytes;
+  for (int back = 0; back < 3 && end > 0 && (static_cast<unsigned char>(raw[end]) & 0xC0) == 0x80; ++back) --end;
+  return raw.substr(0, end);
+}
+
 TextDecoder::~TextDecoder() {
   for (auto& [name, converter] : converters_) {
     if (converter != nullptr) foundation::icuLibrary()->converterClose(converter);
