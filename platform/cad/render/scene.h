@@ -29,6 +29,8 @@ class Scene {
   void drawSpace(ObjectId record, const graphics::AffineTransform& toSheet, const Box2& visible, bool paperSpace);
   // What the drawn spaces left out or cut short.
   const LeftOut& leftOut() const { return painter_.leftOut(); }
+  // Where on the sheet what was drawn reaches.
+  const InkReach& reach() const { return painter_.reach(); }
 
  private:
   struct Frame {

@@ -5,6 +5,8 @@
 // (words wrap), columns, tabs, line spacing, background mask and the runs their formatting codes make: obliqued,
 // tracked, underlined, overlined, struck through and stacked.
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -21,9 +23,22 @@ namespace cad::render {
 // The font drawing texts are laid out in before they are scaled to their heights.
 const graphics::Font& nominalTextFont();
 
+// Where on the sheet what is drawn reaches: the points of its paths and its lines of text.
+struct InkReach {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  void add(graphics::Point p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    if (!any) x0 = x1 = p.x, y0 = y1 = p.y, any = true;
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+};
+
 class TextPainter {
  public:
   explicit TextPainter(graphics::GraphicsContext& context) : context_(context) {}
+  // Where the lines of text drawn from now on reach is added to `reach`.
+  void reachInto(InkReach& reach) { reach_ = &reach; }
 
   // `shown` is what the text shows (its contents with the %% codes read, or an attribute definition's tag);
   // `height` is its height, the style's where the text gives none; `styleOblique` the style's slant (radians).
@@ -43,6 +58,8 @@ class TextPainter {
   double advance(const std::wstring& text, double height, double widthFactor) const;
 
  private:
+  // Adds a line of text to the reach: its glyphs `width` font units long from the origin of `glyphsToSheet`.
+  void reach(const graphics::AffineTransform& glyphsToSheet, double width);
   // The advance of one line of UTF-8 text in font units, measured in the pieces it is drawn in.
   double lineWidth(const std::string& text) const;
   // Draws UTF-8 text whose baseline starts at the origin of `glyphsToSheet` (font units: the nominal size); false
@@ -65,6 +82,7 @@ class TextPainter {
   };
   StackPlace stackPlace(const TextRun& run) const;
   graphics::GraphicsContext& context_;
+  InkReach* reach_ = nullptr;
 };
 
 }  // namespace cad::render
