@@ -43,7 +43,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "plot_peer"))
 sys.path.insert(0, HERE)
 import families  # noqa: E402
-import make_drawings  # noqa: E402
 
 MEASURED_RUN = None  # bench_measured_run, from --measure
 
@@ -256,8 +255,9 @@ def print_landed(cadhost, folder, limit):
             outcome = "still running after %d s" % limit
         else:
             outcome = said[-1] if said else "status %d" % status
-        if said and os.path.exists(out) and said[-1].startswith("Plot:"):
-            outcome += "; " + said[-1]
+        told = [line[line.index("Plot:"):] for line in said if "Plot:" in line]
+        if told and os.path.exists(out):
+            outcome += "; " + told[-1]
         latencies = []
         for sent in (signal.SIGTERM, signal.SIGINT):
             latency, _ = signal_latency(cadhost, path, layout, folder, min(max(seconds / 2, 0.3), 20), sent)
@@ -298,6 +298,7 @@ def main():
 
 
 def print_normal(builds, runs, folder, real_writer):
+    import make_drawings  # needs python3-ezdxf, as the hostile drawings do; the landed ones need nothing
     make_drawings.sheets(os.path.join(folder, "sheets.dxf"))
     make_drawings.small(os.path.join(folder, "small.dxf"))
     normal = [
