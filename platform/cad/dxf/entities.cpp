@@ -222,7 +222,7 @@ void readTextFields(const std::vector<Group>& fields, Scanner& s, TextDecoder& d
         break;
     }
   }
-  text.contents = decoder.contents(cutContents(contents));
+  text.contents = decoder.contents(contents);
   if (!style.empty()) text.styleName = decoder.name(style);
   text.position = toWorld(position, text.normal);
   text.alignment = hasAlignment ? toWorld(alignment, text.normal) : text.position;

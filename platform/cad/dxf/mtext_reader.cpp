@@ -182,7 +182,7 @@ std::unique_ptr<Entity> readMText(const std::vector<Group>& groups, const std::v
   } else if (&groups != &fields && !embeddedColumns(groups, s, *text)) {
     extendedDataColumns(groups, s, *text);
   }
-  text->contents = decoder.contents(cutContents(contents));
+  text->contents = decoder.contents(contents);
   if (!style.empty()) text->styleName = decoder.name(style);
   if (hasDirection && (direction.x != 0 || direction.y != 0 || direction.z != 0)) {
     // The direction is in world coordinates; the rotation is measured in the text's plane.

@@ -87,7 +87,7 @@ std::unique_ptr<Entity> readDimension(const std::vector<Group>& fields, Scanner&
     switch (g.code) {
       case 2: blockName = decoder.decode(g.value); break;
       case 3: dimension->styleName = decoder.decode(g.value); break;
-      case 1: dimension->textOverride = decoder.decode(cutContents(g.value)); break;
+      case 1: dimension->textOverride = decoder.decode(g.value); break;
       case 42: dimension->measurement = s.real(g); break;
       case 70: dimension->dimensionType = s.integer(g) & 0x0F; break;
       default:
@@ -156,7 +156,7 @@ std::unique_ptr<Entity> readAttributeDefinition(const std::vector<Group>& fields
   for (const Group& g : fields) {
     switch (g.code) {
       case 2: definition->tag = decoder.decode(g.value); break;
-      case 3: definition->prompt = decoder.decode(cutContents(g.value)); break;
+      case 3: definition->prompt = decoder.decode(g.value); break;
       case 70: {
         const int flags = s.integer(g);
         definition->invisible = (flags & 1) != 0;

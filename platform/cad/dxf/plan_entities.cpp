@@ -371,7 +371,7 @@ std::unique_ptr<Entity> Loader::readMLeader(const std::vector<Group>& fields) {
     text->width = textWidth;
     text->attachment = attachment >= 1 && attachment <= 9 ? attachment : 1;
     text->rotation = std::atan2(textDirection.y, textDirection.x);
-    text->contents = decoder_.contents(cutContents(contents));
+    text->contents = decoder_.contents(contents);
     mleader->text = std::move(text);
   }
   if (hasBlock) {

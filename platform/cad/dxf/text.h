@@ -14,12 +14,10 @@ struct UConverter;
 
 namespace cad::dxf {
 
-// A text's contents are cut to this many bytes as they are read: many times what any text draws (the renderer
-// draws kMostTextCharacters of it and says so), so a cut text still says it was cut; and about what the host's
-// own text editing holds.
+// Text is cut to this many bytes as it is decoded: a text's contents many times what any text draws (the renderer
+// draws kMostTextCharacters of it and says so), so that a cut text still says it was cut; about what the host's
+// own text editing holds; and far past any name, which the reader refuses long before (kLongestName).
 inline constexpr std::size_t kMostTextBytes = std::size_t{1} << 20;
-// Raw contents cut to kMostTextBytes, not inside a UTF-8 sequence.
-std::string_view cutContents(std::string_view raw);
 
 class TextDecoder {
  public:
