@@ -5,6 +5,7 @@ and peak memory of its plot beside the floor of writing the same items' PDF oper
 
     compare_bounds.py CADHOST [BASELINE_CADHOST] --measure=BENCH_MEASURED_RUN [--runs=N] [--floor=BENCH_PDF_OPERATORS]
                       [--real=BENCH_WRITE_REAL_DRAWING] [--families-only] [--baseline-families] [--hostile-only]
+                      [--landed-only]
 
 The normal drawings are bench/plot_peer's (make_drawings.py, needs python3-ezdxf): 50 layouts of A1/A3 sheets,
 and one small A3 sheet, every layout plotted to its own PDF in one process; with --real, also the large real
@@ -20,7 +21,14 @@ With --baseline-families the same drawing is plotted by the baseline too (slow: 
 Then the drawings that cost a page far more than their size says (hostile_families.py, needs python3-ezdxf): each
 plotted whole (its CPU, peak memory and outcome: plotted, or the page's reason), and again ended by SIGTERM halfway
 through, with the time cadhost took to end and what it left in the output folder. --hostile-only prints only
-those. Figures are printed, never judged.
+those.
+
+Last, the drawings of what the latest changes added to the bounds (landed_families.py, written straight to files,
+some of hundreds of megabytes): a binary file whose first value written out is an empty chunk, coordinates at
+1e308, references and arrays sharing clip boundaries of many vertices, texts and names of 300 MB, thousands of
+draw-order tables, a block of ten million lines and a multiline text of 2^31-1 columns. Each is opened and plotted
+(CPU, peak memory, outcome), then ended by SIGTERM and by SIGINT halfway through, with the time cadhost took to end.
+--landed-only prints only those. Figures are printed, never judged.
 """
 import os
 import shutil
@@ -35,7 +43,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "plot_peer"))
 sys.path.insert(0, HERE)
 import families  # noqa: E402
-import make_drawings  # noqa: E402
 
 MEASURED_RUN = None  # bench_measured_run, from --measure
 
@@ -167,9 +174,9 @@ def print_families(cadhost, baseline, floor_program, folder):
     print("(per item: the plot's CPU and peak memory over the items; the floor: formatting their PDF operators once)")
 
 
-def signal_latency(cadhost, path, layout, folder, after):
-    """Seconds from SIGTERM, sent `after` seconds into a plot of the drawing, to the end of cadhost, and what it
-    left in the output folder."""
+def signal_latency(cadhost, path, layout, folder, after, sent_signal=signal.SIGTERM):
+    """Seconds from the signal (SIGTERM unless told), sent `after` seconds into the open and plot of the drawing,
+    to the end of cadhost, and what it left in the output folder."""
     out = os.path.join(folder, "signalled")
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
@@ -182,7 +189,7 @@ def signal_latency(cadhost, path, layout, folder, after):
     if child.poll() is not None:
         return None, os.listdir(out)
     sent = time.monotonic()
-    child.send_signal(signal.SIGTERM)
+    child.send_signal(sent_signal)
     try:
         child.wait(timeout=120)
     except subprocess.TimeoutExpired:
@@ -225,6 +232,44 @@ def print_hostile(cadhost, folder, limit):
           " ended)")
 
 
+def print_landed(cadhost, folder, limit):
+    """The drawings of what the last changes added to the bounds (landed_families.py): each opened and plotted
+    whole (its CPU, peak memory and outcome), then again ended by SIGTERM and by SIGINT halfway through."""
+    import landed_families
+    print("\n| drawing | file bytes | CPU | peak memory | outcome | SIGTERM to end | SIGINT to end |")
+    print("|---" * 7 + "|")
+    for name, _, _ in landed_families.LANDED:
+        path = os.path.join(folder, "landed.dxf")
+        layout = landed_families.write(name, path)
+        out = os.path.join(folder, "landed.pdf")
+        if os.path.exists(out):
+            os.remove(out)
+        script = "%sPLOT\n%s\nQUIT\n" % ("CTAB\n%s\n" % layout if layout else "", out)
+        seconds, peak, status, output, cpu = run_measured([cadhost, "--no-autoload", path], folder, script, limit=limit)
+        said = [line.strip() for line in output.splitlines() if "Plot" in line or "Cannot open" in line]
+        if status < 0 or status > 128:
+            outcome = "died, status %d" % status
+        elif os.path.exists(out):
+            outcome = "plotted, %.1f MB" % (os.path.getsize(out) / 1e6)
+        elif seconds >= limit:
+            outcome = "still running after %d s" % limit
+        else:
+            outcome = said[-1] if said else "status %d" % status
+        told = [line[line.index("Plot:"):] for line in said if "Plot:" in line]
+        if told and os.path.exists(out):
+            outcome += "; " + told[-1]
+        latencies = []
+        for sent in (signal.SIGTERM, signal.SIGINT):
+            latency, _ = signal_latency(cadhost, path, layout, folder, min(max(seconds / 2, 0.3), 20), sent)
+            latencies.append("finished first" if latency is None else "%.2f s" % latency)
+        print("| %s | %d | %.1f s | %.2f GB | %s | %s | %s |" % (
+            name, os.path.getsize(path), cpu, peak * 1024 / 1e9, outcome.replace("|", "/"), *latencies))
+        sys.stdout.flush()
+        os.remove(path)
+    print("(CPU and peak memory of the whole open and plot; each signal sent halfway through another, and the time"
+          " until cadhost ended)")
+
+
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     options = dict(a[2:].split("=", 1) if "=" in a else (a[2:], "") for a in sys.argv[1:] if a.startswith("--"))
@@ -238,17 +283,22 @@ def main():
         builds.append(("baseline", os.path.abspath(args[1])))
     folder = tempfile.mkdtemp(prefix="quodl-plot-bounds-")
     try:
-        if "families-only" not in options and "hostile-only" not in options:
+        if not any(only in options for only in ("families-only", "hostile-only", "landed-only")):
             print_normal(builds, runs, folder, options.get("real"))
+        if "landed-only" in options:
+            print_landed(builds[0][1], folder, 300)
+            return
         if "hostile-only" not in options:
             print_families(builds[0][1], builds[1][1] if len(builds) > 1 and "baseline-families" in options else None,
                            options.get("floor"), folder)
         print_hostile(builds[0][1], folder, 300)
+        print_landed(builds[0][1], folder, 300)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
 
 def print_normal(builds, runs, folder, real_writer):
+    import make_drawings  # needs python3-ezdxf, as the hostile drawings do; the landed ones need nothing
     make_drawings.sheets(os.path.join(folder, "sheets.dxf"))
     make_drawings.small(os.path.join(folder, "small.dxf"))
     normal = [

@@ -78,6 +78,12 @@ struct Binary {
     for (int i = 0; i < 8; ++i, bits >>= 8) bytes += static_cast<char>(bits & 0xFF);
     return *this;
   }
+  Binary& chunk(int c, const std::string& data) {
+    code(c);
+    bytes += static_cast<char>(data.size());
+    bytes += data;
+    return *this;
+  }
   Binary& short16(int c, int value) {
     code(c);
     bytes += static_cast<char>(value & 0xFF);
@@ -167,6 +173,23 @@ TEST(DxfBinary, ValuesOfEachWidthAndDamageNamedByOffset) {
     } else {
       EXPECT_EQ(read.error, c.said);
     }
+  }
+}
+
+// Numbers and binary chunks are written out as text in the reader's own buffers: the first such value may be a
+// chunk of no bytes at all, before any buffer exists.
+TEST(DxfBinary, AnEmptyChunkAsTheFirstValueWrittenOutReads) {
+  for (const int code : {310, 319, 1004}) {
+    SCOPED_TRACE(code);
+    Binary b;
+    b.text(0, "SECTION").text(2, "ENTITIES").text(0, "LINE").text(8, "A").chunk(code, "");
+    b.real(10, 1).real(20, 2).real(11, 3).real(21, 4.5).chunk(code, "\x01\xAB");
+    b.text(0, "ENDSEC").text(0, "EOF");
+    auto read = readDxfText(b.bytes);
+    ASSERT_TRUE(read.database) << read.error;
+    const auto lines = ofKind<Line>(layoutEntities(*read.database, L"Model"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->endPoint().y, 4.5);
   }
 }
 

@@ -1,5 +1,6 @@
-// Replays the fuzz corpus (seeds, one file for each kind of damage, and inputs that once crashed the reader or
-// the scans) in every test run, through the reader and through the scans.
+// Replays the fuzz corpora (seeds, one file for each kind of damage, and inputs that once crashed the reader,
+// the scans or the binary tokenizer) in every test run: the reader's through the reader and through the scans,
+// the binary tokenizer's through the tokenizer alone and through the reader.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "damaged_drawings.h"
+#include "exercise_binary_tokens.h"
 #include "exercise_dxf.h"
 #include "exercise_scans.h"
 
@@ -20,9 +22,9 @@ std::string readBytes(const std::filesystem::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::filesystem::path> corpus() {
+std::vector<std::filesystem::path> corpus(const char* folder = QUODL_FUZZ_CORPUS_DIR) {
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(QUODL_FUZZ_CORPUS_DIR)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.is_regular_file()) files.push_back(entry.path());
   }
   return files;
@@ -45,6 +47,18 @@ TEST(DxfFuzzCorpus, EveryInputTheReaderAcceptsIsScannedCleanly) {
     const std::string bytes = readBytes(file);
     SCOPED_TRACE(file.filename().string());
     EXPECT_TRUE(exerciseScans(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  }
+}
+
+TEST(BinaryTokensFuzzCorpus, EveryInputIsTokenizedAndReadCleanly) {
+  const std::vector<std::filesystem::path> files = corpus(QUODL_BINARY_TOKENS_CORPUS_DIR);
+  EXPECT_GT(files.size(), 0u);
+  for (const auto& file : files) {
+    const std::string bytes = readBytes(file);
+    SCOPED_TRACE(file.filename().string());
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    EXPECT_TRUE(exerciseBinaryTokens(data, bytes.size()));
+    EXPECT_TRUE(exerciseDxf(data, bytes.size()));
   }
 }
 

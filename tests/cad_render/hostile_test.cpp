@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bound_drawings.h"
 #include "cad/dxf/dxf_reader.h"
 #include "cadhost_run.h"
 #include "damaged_drawings.h"
@@ -63,8 +64,36 @@ std::string utf32le(const std::string& text) {
   return out;
 }
 
+// Coordinates at the edge of what a double holds: a line from -1e308 to 1e308 and a clip boundary about 1e308
+// across in model space; on the sheet, such a line and a viewport whose frame's corners lie past 1e308.
+std::string farModel() {
+  std::string drawing = clippedReferencesDrawing(1, 8, 1, 1, 1e308);
+  const std::string entities = "2\nENTITIES\n";
+  drawing.insert(drawing.find(entities) + entities.size(),
+                 "0\nLINE\n8\n0\n10\n-1e308\n20\n-1e308\n11\n1e308\n21\n1e308\n"
+                 "0\nCIRCLE\n8\n0\n10\n5\n20\n5\n40\n1\n");
+  return drawing;
+}
+
+std::string farSheet() {
+  return "0\nSECTION\n2\nHEADER\n9\n$TILEMODE\n70\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+         "0\nVIEWPORT\n67\n1\n8\n0\n10\n200\n20\n150\n40\n400\n41\n280\n68\n1\n69\n1\n"
+         "0\nVIEWPORT\n67\n1\n8\n0\n10\n1e308\n20\n-1e308\n40\n1.5e308\n41\n1.5e308\n68\n1\n69\n2\n"
+         "12\n0\n22\n0\n45\n1e-300\n"
+         "0\nLINE\n67\n1\n8\n0\n10\n-1e308\n20\n0\n11\n1e308\n21\n1e308\n"
+         "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+}
+
+// An MTEXT of 2^31-1 columns 1e300 apart beside a few lines: its frame is held to what the host shows, and the
+// page that fits it, where all else is a dot, says so.
+std::string farColumns() {
+  return "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n100\n"
+         "0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n2.5\n41\n50\n1\nCOLUMNS\n"
+         "75\n1\n76\n2147483647\n48\n50\n49\n1e300\n0\nENDSEC\n0\nEOF\n";
+}
+
 // Hostile drawings, each opened and plotted by a fresh cadhost: every one ends by itself, within a bound on
-// its memory, with a line that says what was refused, cut or left out.
+// its memory, with a line that says what was refused, cut or left out; none makes the sanitizers report.
 TEST_F(Hostile, DrawingsThatWouldRunAwayEndWithTheirReason) {
   const std::string line = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
   struct Case {
@@ -89,6 +118,16 @@ TEST_F(Hostile, DrawingsThatWouldRunAwayEndWithTheirReason) {
        "0\nSECTION\n2\nENTITIES\n0\nTEXT\n10\n0\n20\n0\n40\n2.5\n1\n" + std::string(16u << 20, 'W') +
            "\n0\nENDSEC\n0\nEOF\n",
        "Plot: 1 text is drawn to its first 20000 characters."},
+      {"a multiline text of four megabytes in 250-byte pieces", multilineTextDrawing(16000, 250),
+       "Plot: 1 text is drawn to its first 20000 characters."},
+      {"a layer name of a megabyte",
+       "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n" + std::string(1u << 20, 'L') +
+           "\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n",
+       "line 8: \"" + std::string(40, 'L') + "…\" (1048576 bytes) is longer than a name may be (group code 8)"},
+      {"model space at 1e308", farModel(), "Plot written to"},
+      {"a sheet at 1e308", farSheet(), "Plot written to"},
+      {"columns 1e300 apart", farColumns(),
+       "Plot: everything drawn falls within a point of the sheet, the area plotted being far larger."},
       {"UTF-16 with its mark", utf16(line, false, true),
        "the file is encoded in UTF-16 (little-endian); save the drawing as DXF in UTF-8 or its code page"},
       {"UTF-16 without a mark", utf16(line, true, false), "the file is encoded in UTF-16 (big-endian)"},

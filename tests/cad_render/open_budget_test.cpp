@@ -1,13 +1,20 @@
-// What an open may read: the entities of a drawing's layouts are counted as they are read, so that a drawing
-// beyond what any drawing may draw is refused before it is built whole, naming where it passed; and an
-// interrupting signal ends an open in the middle. The limits are set small for the test (QUODL_TEST_OPEN_LIMITS).
+// What an open may read: the entities of a drawing's layouts and blocks and its clip boundaries are counted as they
+// are read, so that a drawing beyond what any drawing may draw is refused before it is built whole, naming where it
+// passed; the uses of clip boundaries are counted where the references expand; draw-order tables are merged as one;
+// and an interrupting signal ends an open in the middle of any of it. The limits are set small for the test
+// (QUODL_TEST_OPEN_LIMITS).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "bound_drawings.h"
+#include "cad/db/entities.h"
+#include "cad/db/tables.h"
 #include "cad/dxf/dxf_reader.h"
 #include "cadhost_run.h"
 #include "interactive_program.h"
@@ -88,34 +95,113 @@ TEST_F(OpenBudget, AMeshIsCountedByWhatItDraws) {
   EXPECT_TRUE(opened.database) << opened.error;
 }
 
-// Within the budget a drawing opens; a block that no layout draws is not counted as it is read.
-TEST_F(OpenBudget, WhatNoLayoutDrawsIsNotCounted) {
-  const cad::DxfReadResult read = cad::readDxfText(
-      withEntities(lineEntities(900, false), "0\nBLOCK\n2\nSPARE\n70\n0\n10\n0\n20\n0\n" +
-                                                 lineEntities(100000, false) + "0\nENDBLK\n"));
-  EXPECT_TRUE(read.database) << read.error;
+// A block's entities are held whether or not a layout draws the block: they are counted as they are read, and a
+// block past the budget is refused by its name at the entity that passes it, drawn or not.
+TEST_F(OpenBudget, ABlockIsCountedAsItIsReadDrawnOrNot) {
+  const std::string spare = "0\nBLOCK\n2\nSPARE\n70\n0\n10\n0\n20\n0\n" + lineEntities(100000, false) + "0\nENDBLK\n";
+  for (const std::string& entities : {std::string(), std::string("0\nINSERT\n2\nSPARE\n10\n0\n20\n0\n")}) {
+    SCOPED_TRACE(entities.empty() ? "not inserted" : "inserted");
+    const cad::DxfReadResult read = cad::readDxfText(withEntities(entities + lineEntities(100, false), spare));
+    EXPECT_FALSE(read.database);
+    EXPECT_NE(read.error.find("(block \"SPARE\" the most)"), std::string::npos) << read.error;
+    EXPECT_LT(errorLine(read.error), 1002u * 16 + 20);
+  }
+  // Within the budget, blocks and all, the drawing opens.
+  const cad::DxfReadResult within =
+      cad::readDxfText(withEntities(lineEntities(400, false), "0\nBLOCK\n2\nSPARE\n70\n0\n10\n0\n20\n0\n" +
+                                                                  lineEntities(400, false) + "0\nENDBLK\n"));
+  EXPECT_TRUE(within.database) << within.error;
 }
 
-// A real signal, sent while the open is held inside the ENTITIES section by the test hook: cadhost ends by it at
-// once, without reading the rest of the file.
+// A clip boundary is held once however many references share it, and drawn again for every reference and every
+// cell of an array: its vertices are counted once as it is read, and each use of it where the references expand.
+TEST_F(OpenBudget, AClipBoundaryIsCountedOnceAndEachUseOfIt) {
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* said;  // in the refusal; empty: the drawing opens
+  };
+  const Case cases[] = {
+      {"one boundary past the budget", clippedReferencesDrawing(1, 2500), "(the clip boundaries the most)"},
+      {"ten references sharing one", clippedReferencesDrawing(10, 150), ""},
+      {"thirty references sharing one", clippedReferencesDrawing(30, 150), "the drawing would draw about 2.37e+03"},
+      {"an array of 25 clipped cells", clippedReferencesDrawing(1, 150, 5, 5), "the drawing would draw about 1.95e+03"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cad::DxfReadResult read = cad::readDxfText(c.content);
+    if (*c.said == 0) {
+      ASSERT_TRUE(read.database) << read.error;
+      // Every reference holds the one clip.
+      std::vector<const cad::BlockReference::Clip*> clips;
+      const auto* model = cad::BlockTableRecord::cast(read.database->objectAt(read.database->modelSpaceId()));
+      ASSERT_NE(model, nullptr);
+      for (const cad::ObjectId id : model->entityIds) {
+        if (auto* reference = cad::BlockReference::cast(read.database->objectAt(id)))
+          clips.push_back(reference->clip.get());
+      }
+      ASSERT_EQ(clips.size(), 10u);
+      EXPECT_NE(clips.front(), nullptr);
+      EXPECT_EQ(std::count(clips.begin(), clips.end(), clips.front()), 10);
+      continue;
+    }
+    EXPECT_FALSE(read.database);
+    EXPECT_NE(read.error.find(c.said), std::string::npos) << read.error;
+  }
+}
+
+// However many draw-order tables name a block, its entities are drawn in the order all their pairs give, as one
+// table with all of them gives it.
+TEST_F(OpenBudget, DrawOrderTablesAreMergedAsOne) {
+  unsetenv("QUODL_TEST_OPEN_LIMITS");
+  const cad::DxfReadResult one = cad::readDxfText(drawOrderDrawing(3000, 1));
+  const cad::DxfReadResult many = cad::readDxfText(drawOrderDrawing(3000, 1000));
+  ASSERT_TRUE(one.database && many.database) << one.error << many.error;
+  const auto sortHandles = [](const cad::Database& db) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
+    const auto* model = cad::BlockTableRecord::cast(db.objectAt(db.modelSpaceId()));
+    for (const auto& [id, sort] : model->sortHandles) out.emplace_back(db.objectAt(id)->handleNumber(), sort);
+    return out;
+  };
+  EXPECT_EQ(sortHandles(*many.database).size(), 3000u);
+  EXPECT_EQ(sortHandles(*many.database), sortHandles(*one.database));
+}
+
+// A real signal, sent while the open is held by the test hook inside the ENTITIES section, inside a record as long
+// as the file, inside the merge of draw-order tables and inside the making of a clip boundary: cadhost ends by
+// it there, without reading or making the rest.
 TEST(OpenInterrupted, AnInterruptingSignalEndsCadhostInTheMiddleOfAnOpen) {
   TempFolder folder("open-budget-test");
-  const std::string drawing = folder / "drawing.dxf";
-  std::ofstream(drawing) << withEntities(lineEntities(20000, false));
-  for (const int signal : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(strsignal(signal));
-    RunOptions options;
-    options.workingDirectory = folder.path();
-    options.environment = {{"HOME", folder / "home"},
-                           {"XDG_CONFIG_HOME", folder / "config"},
-                           {"XDG_DATA_HOME", folder / "data"},
-                           {"QUODL_TEST_OPEN_LIMITS", "1e9,500"}};
-    InteractiveProgram host(CADHOST_PROGRAM, {"--no-autoload", drawing}, options);
-    ASSERT_TRUE(host.waitForOutput("DXF reader: paused at 500 entities")) << host.output();
-    host.sendSignal(signal);
-    EXPECT_EQ(host.wait(), -1) << host.output();
-    EXPECT_EQ(host.endSignal(), signal) << host.output();
-    EXPECT_NE(host.output().find("the open was interrupted"), std::string::npos) << host.output();
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* limits;
+    const char* paused;
+  };
+  const Case cases[] = {
+      {"entities", withEntities(lineEntities(20000, false)), "1e9,500", "DXF reader: paused at 500 entities"},
+      {"a long record", multilineTextDrawing(70000, 4), "1e9,1,record", "DXF reader: paused in record"},
+      {"draw-order tables", drawOrderDrawing(200, 20), "1e9,1,merge", "DXF reader: paused in merge"},
+      {"a clip boundary", clippedReferencesDrawing(2, 70000), "1e9,1,clips", "DXF reader: paused in clips"},
+  };
+  for (const Case& c : cases) {
+    const std::string drawing = folder / "drawing.dxf";
+    std::ofstream(drawing, std::ios::trunc) << c.content;
+    for (const int signal : {SIGTERM, SIGINT}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + strsignal(signal));
+      RunOptions options;
+      options.workingDirectory = folder.path();
+      options.environment = {{"HOME", folder / "home"},
+                             {"XDG_CONFIG_HOME", folder / "config"},
+                             {"XDG_DATA_HOME", folder / "data"},
+                             {"QUODL_TEST_OPEN_LIMITS", c.limits}};
+      InteractiveProgram host(CADHOST_PROGRAM, {"--no-autoload", drawing}, options);
+      ASSERT_TRUE(host.waitForOutput(c.paused)) << host.output();
+      host.sendSignal(signal);
+      EXPECT_EQ(host.wait(), -1) << host.output();
+      EXPECT_EQ(host.endSignal(), signal) << host.output();
+      EXPECT_NE(host.output().find("the open was interrupted"), std::string::npos) << host.output();
+    }
   }
 }
 

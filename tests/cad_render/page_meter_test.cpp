@@ -1,6 +1,7 @@
 // A page's work meter: past its limits a page stops at once with the reason, naming what draws the most; an
 // interrupting signal stops it wherever it is. Through cadhost's PLOT, with small limits set for the test, a
-// stopped page leaves no file of the plot; an array of a block that draws nothing is not walked cell by cell.
+// stopped page leaves no file of the plot; an array of a block that draws nothing is not walked cell by cell; each
+// use of a clip boundary is charged.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bound_drawings.h"
 #include "cad/base/interruption.h"
 #include "cad/render/work_meter.h"
 #include "cadhost_run.h"
@@ -236,6 +238,22 @@ TEST_F(PageLimitsInCadhost, PointFiguresCostThePageWhatShowsOfThem) {
     ASSERT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
   }
+}
+
+// A clip boundary is handed to the page again for every reference it clips: forty references sharing one of
+// 4,000 vertices cost the page 160,000 of them, past limits that the references' own drawing stays well within.
+TEST_F(PageLimitsInCadhost, EachUseOfAClipBoundaryCostsThePage) {
+  const std::string clipped = drawing(clippedReferencesDrawing(40, 4000));
+  const CadhostRun past =
+      runProgram(CADHOST_PROGRAM, {"--no-autoload", clipped}, "PLOT\nclipped.pdf\nQUIT\n", options("200000,1e12"));
+  ASSERT_EQ(past.exitStatus, 0) << past.output;
+  EXPECT_NE(past.output.find("Plot failed: The page needs more drawing than one page may take"), std::string::npos)
+      << past.output;
+  expectNothingLeft();
+  const CadhostRun within =
+      runProgram(CADHOST_PROGRAM, {"--no-autoload", clipped}, "PLOT\nclipped.pdf\nQUIT\n", options("1e7,1e12"));
+  ASSERT_EQ(within.exitStatus, 0) << within.output;
+  EXPECT_NE(within.output.find("Plot written to"), std::string::npos) << within.output;
 }
 
 // A real signal, sent from outside while the meter holds the plot inside one entity (an array of 90,000 lines,

@@ -57,7 +57,8 @@ BinaryTokens::BinaryTokens(std::string_view bytes) : bytes_(bytes), pos_(kBinary
 }
 
 char* BinaryTokens::room(std::size_t size) {
-  if (capacity_ - used_ < size) {
+  // The first value may need no room (a chunk of no bytes): there must still be a buffer to point into.
+  if (chunks_.empty() || capacity_ - used_ < size) {
     chunks_.push_back(std::make_unique<char[]>(kChunkBytes));
     used_ = 0;
     capacity_ = kChunkBytes;

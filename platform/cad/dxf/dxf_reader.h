@@ -28,4 +28,13 @@ DxfReadResult readDxfText(std::string_view text);
 // which the caller names once.
 DxfReadResult readDxfFile(const std::string& path);
 
+// The group pairs of a DXF text alone, scanned and typed as the reader takes them but read into no drawing: for
+// testing the tokenizers on their own.
+struct DxfPairsResult {
+  std::size_t pairs = 0;      // pairs read before the end or the error
+  std::size_t lastPlace = 0;  // the place of the last pair read: its line, or twice its byte offset in binary DXF
+  std::string error;          // empty when the text ended cleanly
+};
+DxfPairsResult scanDxfPairs(std::string_view text);
+
 }  // namespace cad

@@ -403,18 +403,26 @@ bool Loader::readEntity(Record& record, ObjectId blockRecord) {
 }
 
 bool Loader::chargeRead(const PendingEntity& pending, ObjectId blockRecord) {
-  // The ENTITIES section's entities are in a layout; a block's only when it is a layout's space.
-  int space = pending.common.paper ? 1 : 0;
+  // The ENTITIES section's entities are in a layout; a block's in its space when it is a layout's, else in the
+  // block, held whether or not anything draws it.
+  OpenBudget::Space space = pending.common.paper ? OpenBudget::Space::kPaper : OpenBudget::Space::kModel;
+  const std::wstring* block = nullptr;
   if (!blockRecord.isNull()) {
     if (lastSpace_.first != blockRecord) {
       auto* record = BlockTableRecord::cast(db_->objectAt(blockRecord));
       const std::wstring name = record != nullptr ? canonicalBlockName(record->name) : std::wstring();
       lastSpace_ = {blockRecord, name == L"*Model_Space" ? 0 : name.starts_with(L"*Paper_Space") ? 1 : -1};
+      lastBlockName_ = record != nullptr ? &record->name : nullptr;
     }
-    space = lastSpace_.second;
+    if (lastSpace_.second < 0) {
+      space = OpenBudget::Space::kBlock;
+      block = lastBlockName_;
+    } else {
+      space = lastSpace_.second == 1 ? OpenBudget::Space::kPaper : OpenBudget::Space::kModel;
+    }
   }
   std::string refusal;
-  if (space >= 0 ? budget_.charge(*pending.entity, space == 1, refusal) : budget_.stillWanted(refusal)) return true;
+  if (budget_.charge(*pending.entity, space, block, refusal)) return true;
   scanner_.fail(pending.line, refusal);
   return false;
 }

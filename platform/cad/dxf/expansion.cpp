@@ -197,7 +197,9 @@ bool Loader::checkExpansion() {
       double length = 0;
       const double work = drawnWork(*entity, &counter, &length) + blockWork;
       here.drawn += work;
-      if (stack.size() == 1) onLayoutEntity(root, *entity, inner, work, blockWork, length);
+      // A clipped reference's boundary, drawn for each of its cells, is named with its block.
+      const double clipWork = blockWork > 0 ? clipUseWork(*entity) : 0;
+      if (stack.size() == 1) onLayoutEntity(root, *entity, inner, work, blockWork + clipWork, length);
     }
     return true;
   };

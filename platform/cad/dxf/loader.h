@@ -180,8 +180,8 @@ class Loader {
   void defer(PendingEntity pending);
   PendingEntity takeDeferred(DeferredEntity& deferred);
   ObjectId layerFor(std::string_view rawName, Name& canonical);
-  // Counts an entity read into a layout's own space against what an open may read (open_budget.h); false, the
-  // scan failed with the reason, once it passes that or a signal asks the host to end.
+  // Counts an entity read into a layout's own space or a block against what an open may read (open_budget.h);
+  // false, the scan failed with the reason, once it passes that or a signal asks the host to end.
   bool chargeRead(const PendingEntity& pending, ObjectId blockRecord);
 
   // Objects and the end of loading (objects.cpp, reader.cpp)
@@ -239,6 +239,7 @@ class Loader {
   std::vector<std::pair<ObjectId, Viewport*>> viewports_;  // block record, viewport; in the order placed
   OpenBudget budget_;
   std::pair<ObjectId, int> lastSpace_{ObjectId{}, -1};  // a block record read into, and its space (chargeRead)
+  const std::wstring* lastBlockName_ = nullptr;         // and its name
   struct ReferenceRecord {
     ObjectId reference;
     std::wstring blockName;
@@ -261,6 +262,9 @@ class Loader {
   // The clip a reference's extension dictionary names, null for none or one switched off (xclip.cpp).
   std::shared_ptr<const BlockReference::Clip> clipOf(std::uint64_t extensionDictionary,
                                                      const std::unordered_map<std::string, const DictionaryRecord*>&);
+  std::shared_ptr<const BlockReference::Clip> makeClip(const SpatialFilterRecord& filter,
+                                                       const std::unordered_map<std::string, const DictionaryRecord*>&);
+  std::unordered_map<std::uint64_t, std::shared_ptr<const BlockReference::Clip>> clipsOfFilter_;  // by filter
   std::vector<ReferenceRecord> references_;
   std::vector<ReferenceRecord> dimensions_;  // a dimension and the name of its block
   std::unordered_map<std::wstring, ObjectId> linetypesByName_;  // folded name → linetype

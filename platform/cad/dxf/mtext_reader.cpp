@@ -147,7 +147,9 @@ std::unique_ptr<Entity> readMText(const std::vector<Group>& groups, const std::v
     }
     switch (g.code) {
       case 1:
-      case 3: contents += g.value; break;  // 3 carries the leading chunks, 1 the last
+      case 3:  // 3 carries the leading chunks, 1 the last; past what a text holds (a byte more) they are let go
+        if (contents.size() <= kMostTextBytes) contents += g.value.substr(0, kMostTextBytes + 1 - contents.size());
+        break;
       case 7: style = g.value; break;
       case 40: text->textHeight = s.real(g); break;
       case 41: text->width = s.real(g); break;

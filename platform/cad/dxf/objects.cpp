@@ -61,13 +61,26 @@ void Loader::readSortentsTable(const Record& record) {
 }
 
 void Loader::bindSortentsTables() {
+  // However many tables name a block, their pairs are gathered first and each block's sorted once.
+  std::vector<BlockTableRecord*> sorted;
+  std::size_t pairs = 0;
   for (const SortentsRecord& table : sortentsTables_) {
     auto* record = BlockTableRecord::cast(db_->objectAt(db_->objectIdFromHandle(table.block, true)));
     if (record == nullptr) continue;
+    if (record->sortHandles.empty()) sorted.push_back(record);
     for (const auto& [entity, sort] : table.sorts) {
+      if ((++pairs & 0xFFFF) == 0 && !budget_.stillWanted("merge", refusal_)) {
+        sortentsTables_.clear();
+        return;
+      }
       const ObjectId id = db_->objectIdFromHandle(entity, true);
       if (!id.isNull() && sort != 0) record->sortHandles.emplace_back(id, sort);
     }
+  }
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  for (BlockTableRecord* record : sorted) {
+    if (!budget_.stillWanted("merge", refusal_)) break;
     std::sort(record->sortHandles.begin(), record->sortHandles.end());
   }
   sortentsTables_.clear();
@@ -83,7 +96,13 @@ void Loader::readDictionary(const Record& record) {
       case 5: dictionary.handle = normalisedHandle(g.value); break;
       case 100: subclassSeen = true; break;
       case 330: if (!subclassSeen && dictionary.owner.empty()) dictionary.owner = normalisedHandle(g.value); break;
-      case 3: name = g.value; break;
+      case 3:
+        if (g.value.size() > kLongestName) {
+          scanner_.fail(g.line + 1, quoted(g.value) + " is longer than a name may be (group code 3)");
+          return;
+        }
+        name = g.value;
+        break;
       case 350:
       case 360:
         dictionary.entries.emplace_back(decoder_.decode(name), normalisedHandle(g.value));
@@ -117,6 +136,10 @@ void Loader::readLayout(const Record& record) {
     if (part == Part::kLayout) {
       switch (g.code) {
         case 1:
+          if (g.value.size() > kLongestName) {
+            scanner_.fail(g.line + 1, quoted(g.value) + " is longer than a name may be (group code 1)");
+            return;
+          }
           layout.layoutName = decoder_.decode(g.value);
           // A control character (a NUL above all) would cut the name wherever it is passed on, and the layout
           // could no longer be named: refused like any other name that holds one.

@@ -137,6 +137,18 @@ DxfReadResult readDxfFile(const std::string& path) {
   return result;
 }
 
+DxfPairsResult scanDxfPairs(std::string_view text) {
+  DxfPairsResult result;
+  dxf::Scanner scanner(text);
+  dxf::Group group;
+  while (scanner.next(group)) {
+    ++result.pairs;
+    result.lastPlace = group.line;
+  }
+  result.error = scanner.error();
+  return result;
+}
+
 namespace dxf {
 
 std::string normalisedHandle(std::string_view handle) {
@@ -352,14 +364,27 @@ void Loader::collect(Record& record, const Group& typeGroup) {
   record.type = trim(typeGroup.value);
   record.line = typeGroup.line;
   record.groups.clear();
+  // A multiline text's pieces past what a text may hold are read and let go: kept, a file of nothing but
+  // pieces would hold many times its size.
+  const bool pieces = sameWord(record.type, "MTEXT");
+  std::size_t textBytes = 0;
   // Each pair is scanned straight into its place.
-  for (;;) {
+  for (std::size_t read = 1;; ++read) {
     Group& g = record.groups.emplace_back();
     if (!scanner_.next(g)) break;
     if (g.code == 0) {
       scanner_.pushBack(g);
       break;
     }
+    // A record as long as the file is read in one loop: a signal is looked for now and then.
+    if ((read & 0xFFFF) == 0) {
+      std::string refusal;
+      if (!budget_.stillWanted("record", refusal)) {
+        scanner_.fail(g.line, refusal);
+        break;
+      }
+    }
+    if (pieces && g.code == 3 && (textBytes += g.value.size()) > kMostTextBytes) record.groups.pop_back();
   }
   record.groups.pop_back();
 }

@@ -437,6 +437,7 @@ bool Scanner::checkValue(Group& group) {
       return true;
     }
     case ValueKind::kName: {
+      if (group.value.size() > kLongestName) break;
       bool printable = true;
       for (char c : trim(group.value)) printable = printable && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
       if (printable) return true;
@@ -454,7 +455,9 @@ bool Scanner::refuseValue(const Group& group) {
     case ValueKind::kReal: what = nonFinite(group.value) ? " is not a finite number" : " is not a number"; break;
     case ValueKind::kInteger: what = " is not an integer"; break;
     case ValueKind::kHandle: what = " is not a handle"; break;
-    case ValueKind::kName: what = " is not a name"; break;
+    case ValueKind::kName:
+      what = group.value.size() > kLongestName ? " is longer than a name may be" : " is not a name";
+      break;
     case ValueKind::kText: return true;
   }
   fail(group.line + 1, quoted(group.value) + what + " (group code " + std::to_string(group.code) + ")");

@@ -23,6 +23,9 @@ enum class ValueKind {
   kInteger,  // a whole number (written as "7" or "7.0")
 };
 ValueKind valueKind(int code);
+// Names (of layers, blocks, styles, layouts, record types) past this many bytes are damage: the host's names hold
+// 255 characters, each at most a few bytes or an escape.
+inline constexpr std::size_t kLongestName = 2048;
 
 struct Group {
   int code = -1;

@@ -65,6 +65,14 @@ const char* multibytePage(wchar_t n) {
   }
 }
 
+// Raw text cut to kMostTextBytes, not inside a UTF-8 sequence.
+std::string_view cutContents(std::string_view raw) {
+  if (raw.size() <= kMostTextBytes) return raw;
+  std::size_t end = kMostTextBytes;
+  for (int back = 0; back < 3 && end > 0 && (static_cast<unsigned char>(raw[end]) & 0xC0) == 0x80; ++back) --end;
+  return raw.substr(0, end);
+}
+
 }  // namespace
 
 TextDecoder::~TextDecoder() {
@@ -207,13 +215,13 @@ void TextDecoder::decodeEscapes(std::wstring& text) {
 }
 
 std::wstring TextDecoder::decode(std::string_view raw) {
-  std::wstring text = bytesToWide(raw);
+  std::wstring text = bytesToWide(cutContents(raw));
   decodeEscapes(text);
   return text;
 }
 
 std::wstring TextDecoder::contents(std::string_view raw) {
-  std::wstring text = bytesToWide(raw);
+  std::wstring text = bytesToWide(cutContents(raw));
   // Before the escapes, so that an escaped caret (\U+005E) stays a caret.
   if (text.find(L'^') != std::wstring::npos) {
     std::wstring out;

@@ -14,6 +14,11 @@ struct UConverter;
 
 namespace cad::dxf {
 
+// Text is cut to this many bytes as it is decoded: a text's contents many times what any text draws (the renderer
+// draws kMostTextCharacters of it and says so), so that a cut text still says it was cut; about what the host's
+// own text editing holds; and far past any name, which the reader refuses long before (kLongestName).
+inline constexpr std::size_t kMostTextBytes = std::size_t{1} << 20;
+
 class TextDecoder {
  public:
   TextDecoder() = default;

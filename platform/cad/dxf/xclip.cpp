@@ -61,6 +61,12 @@ void Loader::readSpatialFilter(const Record& record) {
     }
   }
   filter.extensionDictionary = handleNumber(extensionDictionaryHandle(record.groups));
+  // Its vertices are held once, however many references it clips.
+  std::string refusal;
+  if (!budget_.chargeClip(filter.boundary.size(), refusal)) {
+    scanner_.fail(record.line, refusal);
+    return;
+  }
   if (handle != 0) spatialFilters_[handle] = std::move(filter);
 }
 
@@ -81,6 +87,11 @@ void Loader::readRoundtripRecord(const Record& record) {
     if (g.code == 10) boundary.push_back({scanner_.real(g), 0});
     else if (g.code == 20 && !boundary.empty()) boundary.back().y = scanner_.real(g);
   }
+  std::string refusal;
+  if (!budget_.chargeClip(boundary.size(), refusal)) {
+    scanner_.fail(record.line, refusal);
+    return;
+  }
   if (found && handle != 0) invertedClips_[handle] = std::move(boundary);
 }
 
@@ -90,7 +101,14 @@ std::shared_ptr<const BlockReference::Clip> Loader::clipOf(
   const std::string spatial = entryOf(dictionaryOf(dictionaries, entryOf(own, L"ACAD_FILTER")), L"SPATIAL");
   auto found = spatial.empty() ? spatialFilters_.end() : spatialFilters_.find(handleNumber(spatial));
   if (found == spatialFilters_.end()) return nullptr;
-  const SpatialFilterRecord& filter = found->second;
+  // References that share a filter share its clip, made once.
+  auto [made, first] = clipsOfFilter_.try_emplace(found->first);
+  if (first) made->second = makeClip(found->second, dictionaries);
+  return made->second;
+}
+
+std::shared_ptr<const BlockReference::Clip> Loader::makeClip(
+    const SpatialFilterRecord& filter, const std::unordered_map<std::string, const DictionaryRecord*>& dictionaries) {
   // Switched off (XCLIP OFF), or too damaged to say where it clips: the whole block shows.
   if (!filter.enabled || filter.boundary.size() < 2 || filter.matrices.size() < 12) return nullptr;
   auto clip = std::make_shared<BlockReference::Clip>();
@@ -112,8 +130,10 @@ std::shared_ptr<const BlockReference::Clip> Loader::clipOf(
     const Point2d a = boundary[0], b = boundary[1];
     boundary = {a, {b.x, a.y}, b, {a.x, b.y}};
   }
-  for (const Point2d& p : boundary) {
-    const Point2d q = applyRows(inverse, p);
+  clip->boundary.reserve(boundary.size());
+  for (std::size_t i = 0; i < boundary.size(); ++i) {
+    if ((i & 0xFFFF) == 0xFFFF && !budget_.stillWanted("clips", refusal_)) return nullptr;
+    const Point2d q = applyRows(inverse, boundary[i]);
     if (!std::isfinite(q.x) || !std::isfinite(q.y)) return nullptr;
     clip->boundary.push_back(q);
   }

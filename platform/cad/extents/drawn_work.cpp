@@ -77,6 +77,14 @@ double bulgedLength(const std::vector<std::pair<Point3d, double>>& vertices, boo
 
 }  // namespace
 
+double clipUseWork(const Entity& entity) {
+  // Each cell of an array is clipped on its own: the page takes the boundary's vertices again every time.
+  auto* reference = BlockReference::cast(&entity);
+  if (reference == nullptr || !reference->clip) return 0;
+  const double cells = static_cast<double>(std::max(reference->rows, 1)) * std::max(reference->columns, 1);
+  return kVertexWork * cells * static_cast<double>(reference->clip->boundary.size());
+}
+
 int pointMode(const Database& db) {
   const double mode = db.headerNumber(L"$PDMODE", 0);
   return mode >= 0 && mode < 128 ? static_cast<int>(mode) : 0;
@@ -194,6 +202,7 @@ double drawnWork(const Entity& entity, const WorkCounter* counter, double* drawn
   } else if (auto* wipeout = Wipeout::cast(&entity)) {
     work += kVertexWork * static_cast<double>(wipeout->boundary.size());
   } else if (auto* reference = BlockReference::cast(&entity)) {
+    work += clipUseWork(*reference);
     const ObjectStore* store = reference->objectStore();
     for (ObjectId id : reference->attributes) {
       if (auto* attribute = store != nullptr ? Entity::cast(store->objectAt(id)) : nullptr)

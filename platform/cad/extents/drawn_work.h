@@ -64,7 +64,10 @@ class WorkCounter {
 
 // The work drawing the entity itself takes: its own elements, characters, vertices, curves and pattern dashes,
 // and, when `counter` is given, its linetype's dashes and a point's figure. A reference's block is not counted
-// here; its attributes are. `length`, when given, is the length its linetype draws along.
+// here; its attributes and its clip boundary, once for each cell, are. `length`, when given, is the length its
+// linetype draws along.
 double drawnWork(const Entity& entity, const WorkCounter* counter = nullptr, double* length = nullptr);
+// Of that, the work of a reference's clip boundary, drawn again for each of its cells; 0 for anything else.
+double clipUseWork(const Entity& entity);
 
 }  // namespace cad

@@ -105,7 +105,10 @@ struct PlainLine {
 
 // The value of a height code (\H2x; \H5; or without its ';') at `i`, `i` left on its last character; none, and
 // `i` left, when no number stands there.
-std::optional<double> heightAt(const std::wstring& contents, std::size_t& i, double height) {
+// A run's height stays within this factor of the text's own, as the plot keeps it.
+constexpr double kMostHeightFactor = 1000;
+
+std::optional<double> heightAt(const std::wstring& contents, std::size_t& i, double height, double base) {
   std::size_t j = i + 1;
   while (j < contents.size() && (isDigit(contents[j]) || contents[j] == L'.' || contents[j] == L'-')) ++j;
   if (j == i + 1) return std::nullopt;
@@ -116,12 +119,14 @@ std::optional<double> heightAt(const std::wstring& contents, std::size_t& i, dou
   i = j - 1;
   if (!(value > 0) || !std::isfinite(value)) return height;
   const double next = relative ? height * value : value;
-  return std::isfinite(next) && next > 0 ? next : height;
+  return std::isfinite(next) && next > 0 ? std::clamp(next, base / kMostHeightFactor, base * kMostHeightFactor)
+                                         : height;
 }
 
 // The lines a multiline text `height` high shows, its formatting codes taken out but for its heights.
 std::vector<PlainLine> mtextLines(const std::wstring& contents, double height) {
   std::vector<PlainLine> lines(1);
+  const double base = height;
   std::vector<double> groups;  // the heights braces opened on
   const std::size_t n = contents.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -160,7 +165,7 @@ std::vector<PlainLine> mtextLines(const std::wstring& contents, double height) {
         break;
       }
       case L'H':
-        if (const std::optional<double> value = heightAt(contents, i, height)) {
+        if (const std::optional<double> value = heightAt(contents, i, height, base)) {
           height = *value;
           break;
         }

@@ -10,15 +10,25 @@ namespace {
 constexpr double kLinePitch = 5.0 / 3.0;
 // Columns past this many are a damaged file's.
 constexpr int kMostColumns = 1000;
+// A column's width, a gutter and a column's height are held to this many of the text's height: a frame past it
+// would shrink every other thing on a sheet fitted to the extents to nothing.
+constexpr double kMostFrameHeights = 1000;
+
+// A frame size the host shows: positive and finite, at most kMostFrameHeights of the text's height; 0 for none.
+double frameSize(double size, double textHeight) {
+  if (!(size > 0) || !std::isfinite(size)) return 0;
+  const double most = textHeight > 0 && std::isfinite(textHeight) ? kMostFrameHeights * textHeight : size;
+  return std::min(size, most);
+}
 
 }  // namespace
 
 double mtextColumnWidth(const MText& text) {
   const MText::Columns& columns = text.columns;
   if (columns.type != MText::ColumnType::none && columns.width > 0 && std::isfinite(columns.width)) {
-    return columns.width;
+    return frameSize(columns.width, text.textHeight);
   }
-  return text.width > 0 && std::isfinite(text.width) ? text.width : 0;
+  return frameSize(text.width, text.textHeight);
 }
 
 double mtextLinePitch(const MText& text, double lineHeight, double textHeight) {
@@ -33,13 +43,12 @@ MTextColumnLayout layOutMTextLines(const MText& text, const std::vector<MTextLin
   MTextColumnLayout out;
   out.columned = columns.type != MText::ColumnType::none;
   out.columnWidth = mtextColumnWidth(text);
-  out.gutter = out.columned && std::isfinite(columns.gutter) ? std::max(0.0, columns.gutter) : 0;
+  out.gutter = out.columned ? frameSize(columns.gutter, textHeight) : 0;
 
   // A static text has no more columns than it says, its last taking what is left.
   const auto columnHeight = [&](int c) {
     const double given = static_cast<std::size_t>(c) < columns.heights.size() ? columns.heights[c] : 0;
-    const double h = given > 0 ? given : text.definedHeight;
-    return h > 0 && std::isfinite(h) ? h : 0.0;
+    return frameSize(given > 0 ? given : text.definedHeight, textHeight);
   };
   const int mostColumns = !out.columned                              ? 1
                           : columns.type == MText::ColumnType::fixed ? std::clamp(columns.count, 1, kMostColumns)

@@ -1,5 +1,7 @@
 #include "cad/render/drawing_renderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -24,10 +26,22 @@ std::wstring counted(std::size_t count, const wchar_t* one, const wchar_t* many)
   return std::to_wstring(count) + L" " + (count == 1 ? one : many);
 }
 
+// What is drawn within this many points of the sheet, on a plotted area far larger, is a dot.
+constexpr double kDotPoints = 1;
+constexpr double kAreaPoints = 100;
+
+// Whether everything drawn falls within a dot on a sheet whose plotted area is much larger than that: an
+// entity far larger than the rest (or a scale far too small) leaves a page that shows nothing readable.
+bool collapsesToAPoint(const InkReach& reach, const graphics::Rect& area) {
+  return reach.any && reach.x1 - reach.x0 < kDotPoints && reach.y1 - reach.y0 < kDotPoints &&
+         std::max(std::fabs(area.width()), std::fabs(area.height())) >= kAreaPoints;
+}
+
 // One line on the command line for what the sheet leaves out or cuts short, as the host tells of a plot.
-void tellLeftOut(const LeftOut& left, bool drewNothing) {
+void tellLeftOut(const LeftOut& left, bool drewNothing, bool collapsed) {
   std::wstring told;
   const auto add = [&](const std::wstring& part) { told += (told.empty() ? L"" : L"; ") + part; };
+  if (collapsed) add(L"everything drawn falls within a point of the sheet, the area plotted being far larger");
   if (!left.kinds.empty()) add(leftOutKindsText(left.kinds));
   // A blank page is never passed off as a plot of something.
   if (drewNothing && told.empty()) add(L"nothing on the page is drawn");
@@ -138,7 +152,10 @@ bool DrawingRenderer::drawPage(const Database& db, ObjectId layoutId, const Plot
       pastLimits_ = !stopped.interrupted();
       return false;
     }
-    tellLeftOut(scene.leftOut(), scene.drewNothing());
+    const Box2& box = area->box;
+    const graphics::Rect plotted =
+        placement->plotToSheet.apply(graphics::Rect{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0});
+    tellLeftOut(scene.leftOut(), scene.drewNothing(), collapsesToAPoint(scene.reach(), plotted));
   }
   error = context->finish([] { return interruptionSignal() != 0; });
   return error.empty();

@@ -40,11 +40,12 @@ double curvePieces(graphics::Point from, const graphics::Point (&c)[3]) {
 
 // What a path handed to the page costs, charged once for the whole path: its elements (a line one, a curve two,
 // the start and the close of a subpath half each) stroked or filled as `kind`, the pieces its curves are cut into, and the dashes of its stroke.
-void charge(const graphics::BezierPath& path, Work kind, double dashes = 0) {
+void charge(const graphics::BezierPath& path, InkReach& reach, Work kind, double dashes = 0) {
   using Kind = graphics::BezierPath::Element::Kind;
   double elements = 0, pieces = 0;
   graphics::Point at{}, start{};
   for (const graphics::BezierPath::Element& e : path.elements()) {
+    if (e.kind != Kind::close) reach.add(e.kind == Kind::curveTo ? e.points[2] : e.points[0]);
     switch (e.kind) {
       case Kind::moveTo: at = start = e.points[0], elements += 0.5; break;
       case Kind::lineTo: at = e.points[0], elements += 1; break;
@@ -61,6 +62,7 @@ void charge(const graphics::BezierPath& path, Work kind, double dashes = 0) {
 
 EntityPainter::EntityPainter(graphics::GraphicsContext& context, const Database& db, const PagePens& pens)
     : context_(context), db_(db), pens_(pens), text_(context) {
+  text_.reachInto(reach_);
   pointMode_ = pointMode(db);
   pointSize_ = db.headerNumber(L"$PDSIZE", 0);
 }
@@ -127,7 +129,7 @@ void EntityPainter::queue(graphics::BezierPath path, const graphics::Color& colo
 
 void EntityPainter::queuePiece(graphics::BezierPath path, const graphics::Color& color) {
   const double dashes = dashesDrawn(path);
-  charge(path, Work::segment, dashes);
+  charge(path, reach_, Work::segment, dashes);
   if (!pending_.isEmpty() && pending_.elements().size() < kMostPendingElements &&
       pendingDashes_ + dashes <= kMostPendingDashes && pendingColor_ == color && pending_.lineWidth == path.lineWidth &&
       pending_.lineCap == path.lineCap && pending_.lineJoin == path.lineJoin && pending_.dashes == path.dashes &&
@@ -151,7 +153,7 @@ void EntityPainter::flush() {
 
 void EntityPainter::fill(const graphics::BezierPath& path, const Ink& ink) {
   if (path.isEmpty()) return;
-  charge(path, Work::fillPoint);
+  charge(path, reach_, Work::fillPoint);
   flush();
   context_.fillPath(path, ink.color);
 }
@@ -273,7 +275,7 @@ void EntityPainter::drawHatch(const Hatch& hatch, const Look& look, const Ink& i
       stop.second = pens_.inkFor(nearestAci(rgb), rgb, look.lineWeight).color;
     }
     const graphics::BezierPath outline = hatchPath(hatch, state.toSheet);
-    charge(outline, Work::fillPoint);
+    charge(outline, reach_, Work::fillPoint);
     chargeWork(Work::shading, 1);
     flush();
     context_.fillPath(outline, gradient);
@@ -329,7 +331,7 @@ bool EntityPainter::drawPlanKind(const Entity& entity, const Look& look, const I
   }
   if (auto* wipeout = Wipeout::cast(&entity)) {
     const graphics::BezierPath path = wipeoutPath(*wipeout, state.toSheet);
-    charge(path, Work::fillPoint);
+    charge(path, reach_, Work::fillPoint);
     flush();
     context_.fillPath(path, graphics::Color::white());
     // WIPEOUTFRAME 1 shows and plots the frame; 0 hides it, 2 shows it on screen only.

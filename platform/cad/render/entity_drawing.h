@@ -49,6 +49,7 @@ class EntityPainter {
   // Draws the strokes kept back so far; before anything else draws or the clip changes.
   void flush();
   const LeftOut& leftOut() const { return leftOut_; }
+  const InkReach& reach() const { return reach_; }
   // Counts entities of a kind the reader left out.
   void leaveOut(const std::string& kind, std::size_t count);
 
@@ -73,6 +74,7 @@ class EntityPainter {
   graphics::Color pendingColor_;
   double pendingDashes_ = 0;
   LeftOut leftOut_;
+  InkReach reach_;
   int pointMode_ = 0;
   double pointSize_ = 0;  // PDSIZE
 };

@@ -231,7 +231,12 @@ bool Scene::drawsNothing(ObjectId block) {
 bool Scene::clipTo(const BlockReference::Clip& clip, const AffineTransform& blockToSheet) {
   if (!finite(blockToSheet)) return false;
   graphics::BezierPath path;
-  for (std::size_t i = 0; i < clip.boundary.size(); ++i) {
+  const std::size_t n = clip.boundary.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    // The page takes the whole boundary again for every reference and cell it clips: charged as it is built, a
+    // run of vertices at a time, so that the meter polls inside a long one.
+    constexpr std::size_t kRun = 1024;
+    if (i % kRun == 0) chargeWork(Work::fillPoint, static_cast<double>(std::min(kRun, n - i)));
     const graphics::Point p = blockToSheet.apply(graphics::Point{clip.boundary[i].x, clip.boundary[i].y});
     if (i == 0) path.moveTo(p);
     else path.lineTo(p);

@@ -31,6 +31,8 @@ class Scene {
   const LeftOut& leftOut() const { return painter_.leftOut(); }
   // Whether no entity of the drawn spaces was drawn.
   bool drewNothing() const { return !drewAny_; }
+  // Where on the sheet what was drawn reaches.
+  const InkReach& reach() const { return painter_.reach(); }
 
  private:
   struct Frame {

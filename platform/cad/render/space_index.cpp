@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <unordered_map>
 
 #include "cad/db/database.h"
@@ -35,6 +36,18 @@ Box2 united(const Box2& a, const Box2& b) {
 
 bool finite(const Box2& b) {
   return std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1);
+}
+
+// Offsets are taken in halves: the span of two finite coordinates (-1e308 to 1e308) may be past what a double
+// holds, half of it never is.
+double halfOffset(double from, double to) { return to / 2 - from / 2; }
+
+// The cell of `count` that a half offset falls in, converted only once it is known to be one of them (an offset
+// far past the grid, or a NaN, is no int).
+int cellOf(double halfOffset, double halfCell, int count) {
+  const double cell = std::floor(halfOffset / halfCell);
+  if (!(cell > 0)) return 0;
+  return cell >= count - 1 ? count - 1 : static_cast<int>(cell);
 }
 
 }  // namespace
@@ -71,19 +84,28 @@ SpaceIndex::SpaceIndex(const Database& db, const BlockTableRecord& record) : ran
   }
   if (!any) return;
   const double cells = std::max(1.0, static_cast<double>(withBox_.size()) / kEntitiesPerCell);
-  const double w = std::max(bounds_.x1 - bounds_.x0, 1e-9), h = std::max(bounds_.y1 - bounds_.y0, 1e-9);
-  const double side = std::sqrt(w * h / cells);
-  columns_ = std::clamp(static_cast<int>(std::ceil(w / side)), 1, kMaxCellsPerSide);
-  rows_ = std::clamp(static_cast<int>(std::ceil(h / side)), 1, kMaxCellsPerSide);
+  // Half the width and height, and cells measured in halves too.
+  const double w = std::max(halfOffset(bounds_.x0, bounds_.x1), 1e-9),
+               h = std::max(halfOffset(bounds_.y0, bounds_.y1), 1e-9);
+  // The side of a square cell, from the shorter side's share so that the product cannot overflow.
+  const double ratio = std::max(w, h) / std::min(w, h);
+  const double shortSide = std::min(w, h), sideCells = std::sqrt(cells / std::max(ratio, 1.0));
+  const double side = shortSide / std::max(sideCells, 1e-9);
+  const auto count = [](double span, double side) {
+    const double n = std::ceil(span / side);
+    return n >= kMaxCellsPerSide ? kMaxCellsPerSide : n > 1 ? static_cast<int>(n) : 1;
+  };
+  columns_ = count(w, side);
+  rows_ = count(h, side);
   cellWidth_ = w / columns_;
   cellHeight_ = h / rows_;
   cells_.resize(static_cast<std::size_t>(columns_) * rows_);
   for (std::uint32_t i : withBox_) {
     const Box2& b = boxes_[i];
-    const int c0 = std::clamp(static_cast<int>((b.x0 - bounds_.x0) / cellWidth_), 0, columns_ - 1);
-    const int c1 = std::clamp(static_cast<int>((b.x1 - bounds_.x0) / cellWidth_), 0, columns_ - 1);
-    const int r0 = std::clamp(static_cast<int>((b.y0 - bounds_.y0) / cellHeight_), 0, rows_ - 1);
-    const int r1 = std::clamp(static_cast<int>((b.y1 - bounds_.y0) / cellHeight_), 0, rows_ - 1);
+    const int c0 = cellOf(halfOffset(bounds_.x0, b.x0), cellWidth_, columns_);
+    const int c1 = cellOf(halfOffset(bounds_.x0, b.x1), cellWidth_, columns_);
+    const int r0 = cellOf(halfOffset(bounds_.y0, b.y0), cellHeight_, rows_);
+    const int r1 = cellOf(halfOffset(bounds_.y0, b.y1), cellHeight_, rows_);
     if (static_cast<long>(c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCellsPerBox) {
       large_.push_back(i);
       continue;
@@ -101,6 +123,10 @@ bool SpaceIndex::bounds(const Database& db, Box2& out) const {
     out = any ? united(out, box) : box;
     any = true;
   }
+  // The extents a page is fitted to are held where their width and height, turned as a view may turn them, are
+  // still numbers.
+  constexpr double kFarthest = std::numeric_limits<double>::max() / 4;
+  for (double* v : {&out.x0, &out.y0, &out.x1, &out.y1}) *v = std::clamp(*v, -kFarthest, kFarthest);
   return any;
 }
 
@@ -124,10 +150,10 @@ std::vector<std::uint32_t> SpaceIndex::boxesMeeting(const Box2& area) const {
   if (area.x0 <= bounds_.x0 && area.y0 <= bounds_.y0 && area.x1 >= bounds_.x1 && area.y1 >= bounds_.y1) {
     return withBox_;
   }
-  const int c0 = std::clamp(static_cast<int>(std::floor((area.x0 - bounds_.x0) / cellWidth_)), 0, columns_ - 1);
-  const int c1 = std::clamp(static_cast<int>(std::floor((area.x1 - bounds_.x0) / cellWidth_)), 0, columns_ - 1);
-  const int r0 = std::clamp(static_cast<int>(std::floor((area.y0 - bounds_.y0) / cellHeight_)), 0, rows_ - 1);
-  const int r1 = std::clamp(static_cast<int>(std::floor((area.y1 - bounds_.y0) / cellHeight_)), 0, rows_ - 1);
+  const int c0 = cellOf(halfOffset(bounds_.x0, area.x0), cellWidth_, columns_);
+  const int c1 = cellOf(halfOffset(bounds_.x0, area.x1), cellWidth_, columns_);
+  const int r0 = cellOf(halfOffset(bounds_.y0, area.y0), cellHeight_, rows_);
+  const int r1 = cellOf(halfOffset(bounds_.y0, area.y1), cellHeight_, rows_);
   for (int r = r0; r <= r1; ++r) {
     for (int c = c0; c <= c1; ++c) {
       for (std::uint32_t i : cells_[static_cast<std::size_t>(r) * columns_ + c]) {

@@ -46,7 +46,7 @@ class SpaceIndex {
   // The entities' own extents, by the layer they are on, the layout's own viewport left out.
   std::vector<std::pair<ObjectId, Box2>> layerExtents_;
   int columns_ = 0, rows_ = 0;
-  double cellWidth_ = 1, cellHeight_ = 1;
+  double cellWidth_ = 1, cellHeight_ = 1;  // half of each, as offsets are measured in halves
   std::vector<std::vector<std::uint32_t>> cells_;
   std::vector<std::uint32_t> large_;      // boxes over many cells, met by every query that meets them
   std::vector<std::uint32_t> unbounded_;  // construction lines and rays

@@ -208,6 +208,9 @@ std::wstring withSpecialCharacters(std::wstring_view text, std::vector<TextRule>
   return out;
 }
 
+// A run's height (\H) and width factor (\W) stay within this factor of the text's own.
+constexpr double kMostHeightFactor = 1000;
+
 std::vector<TextParagraph> mtextParagraphs(std::wstring_view text, double height, double widthFactor, double oblique) {
   TextRun start;
   start.height = height;
@@ -261,15 +264,17 @@ std::vector<TextParagraph> mtextParagraphs(std::wstring_view text, double height
         const bool relative = value && i < text.size() && (text[i] == L'x' || text[i] == L'X');
         if (relative) ++i;
         skipTerminator(text, i);
-        // Values that are not positive, or past what a number holds, leave the height.
+        // Values that are not positive, or past what a number holds, leave the height; the rest stay within
+        // what the host shows beside the text's own height.
         const double h = value && *value > 0 ? (relative ? format.height * *value : *value) : 0;
-        if (h > 0 && std::isfinite(h)) format.height = h;
+        if (h > 0 && std::isfinite(h))
+          format.height = std::clamp(h, height / kMostHeightFactor, height * kMostHeightFactor);
         break;
       }
       case L'W': {
         const std::optional<double> value = numberAt(text, i);
         skipTerminator(text, i);
-        if (value && *value > 0) format.widthFactor = *value;
+        if (value && *value > 0) format.widthFactor = std::clamp(*value, 1 / kMostHeightFactor, kMostHeightFactor);
         break;
       }
       case L'Q': {

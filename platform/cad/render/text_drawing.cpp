@@ -284,6 +284,13 @@ bool TextPainter::drawPlainGlyphs(const std::string& text, const AffineTransform
   return true;
 }
 
+void TextPainter::reach(const AffineTransform& glyphsToSheet, double width) {
+  if (reach_ == nullptr) return;
+  const double capitals = kCapHeight * kNominalSize;
+  reach_->add(glyphsToSheet.apply(graphics::Point{0, 0}));
+  reach_->add(glyphsToSheet.apply(graphics::Point{width, capitals}));
+}
+
 bool TextPainter::drawText(const Text& text, const std::wstring& shown, double height, const AffineTransform& toSheet,
                            const graphics::Color& color, double styleOblique, const std::vector<TextRule>& rules) {
   if (shown.empty() || !(height > 0) || !std::isfinite(height)) return true;
@@ -303,6 +310,7 @@ bool TextPainter::drawText(const Text& text, const std::wstring& shown, double h
     sx = alignedLength / fontWidth;
     if (h == 3) sy = sx / widthFactor;  // aligned: the height follows the width
     const AffineTransform glyphs = then(then(AffineTransform::scaling(sx, sy), lean), place);
+    reach(glyphs, fontWidth);
     if (!drawGlyphs(utf8, glyphs, color)) return false;
     drawTextRules(shown, rules, glyphs, color);
     return true;
@@ -316,6 +324,7 @@ bool TextPainter::drawText(const Text& text, const std::wstring& shown, double h
   else if (v == 1) y0 = nominalTextFont().descent() * sy;  // bottom: the descenders stand on the point
   const AffineTransform glyphs =
       then(then(AffineTransform::scaling(sx, sy), lean), AffineTransform::translation(x0, y0));
+  reach(then(glyphs, place), fontWidth);
   if (!drawGlyphs(utf8, then(glyphs, place), color)) return false;
   drawTextRules(shown, rules, then(glyphs, place), color);
   return true;
@@ -529,6 +538,10 @@ bool TextPainter::drawMText(const MText& text, double height, double widthFactor
       const TextRun& run = *piece.run;
       const graphics::Color color = colorOf(run);
       const double x = x0 + piece.x;
+      if (reach_ != nullptr) {
+        reach_->add(textFrame.apply(graphics::Point{x, baseline}));
+        reach_->add(textFrame.apply(graphics::Point{x + piece.width, baseline + run.height}));
+      }
       if (run.stack != TextRun::Stack::none) {
         const StackPlace at = stackPlace(run);
         set = drawRun(run.text, run, kStackScale, x + at.topX, baseline + at.topY, textFrame, color) && set;

@@ -5,6 +5,8 @@
 // (words wrap), columns, tabs, line spacing, background mask and the runs their formatting codes make: obliqued,
 // tracked, underlined, overlined, struck through and stacked.
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,9 +24,22 @@ namespace cad::render {
 // The font drawing texts are laid out in before they are scaled to their heights.
 const graphics::Font& nominalTextFont();
 
+// Where on the sheet what is drawn reaches: the points of its paths and its lines of text.
+struct InkReach {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  void add(graphics::Point p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    if (!any) x0 = x1 = p.x, y0 = y1 = p.y, any = true;
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+};
+
 class TextPainter {
  public:
   explicit TextPainter(graphics::GraphicsContext& context) : context_(context) {}
+  // Where the lines of text drawn from now on reach is added to `reach`.
+  void reachInto(InkReach& reach) { reach_ = &reach; }
 
   // Whether the texts drawn next are of a style that names a big font: their wide characters are each a square
   // the text's height on a side (times the width factor), the bundled font's glyphs scaled into it.
@@ -48,6 +63,8 @@ class TextPainter {
   double advance(const std::wstring& text, double height, double widthFactor) const;
 
  private:
+  // Adds a line of text to the reach: its glyphs `width` font units long from the origin of `glyphsToSheet`.
+  void reach(const graphics::AffineTransform& glyphsToSheet, double width);
   // The advance of one line of UTF-8 text in font units, measured in the pieces it is drawn in, its wide
   // characters a big font's where the style has one.
   double lineWidth(const std::string& text) const;
@@ -75,6 +92,7 @@ class TextPainter {
   StackPlace stackPlace(const TextRun& run) const;
   graphics::GraphicsContext& context_;
   bool bigFont_ = false;
+  InkReach* reach_ = nullptr;
 };
 
 }  // namespace cad::render
