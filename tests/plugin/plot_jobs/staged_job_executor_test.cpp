@@ -121,7 +121,7 @@ TEST_F(ExecutorTest, RefusesWithoutChangingTheJobOrItsSnapshot) {
       {"queue running", [] { gBatchFileQueueRunning = true; }, L""},
       {"nothing staged", [] { gBatchPrintPendingJob.active = false; }, L"No staged batch-print job"},
       {"another drawing", [] { gBatchPrintPendingJob.drawingPath = L"/elsewhere/other.dwg"; },
-       L"Pending job belongs to a different drawing"},
+       L"This job belongs to another DWG: /elsewhere/other.dwg; open it before resuming"},
       {"host plotting", [] { cad::setProcessPlotState(true); }, L"Another plot job is already running"},
   };
   for (const Case& c : cases) {
@@ -144,6 +144,16 @@ TEST_F(ExecutorTest, RefusesWithoutChangingTheJobOrItsSnapshot) {
     gBatchFileQueueRunning = false;
     cad::setProcessPlotState(false);
   }
+
+  // Nothing staged here, but a job kept on disk for another drawing: named, never taken for none, and kept.
+  stage(layoutPages(), false, "out");
+  gBatchPrintPendingJob.drawingPath = L"/elsewhere/other.dwg";
+  ASSERT_TRUE(vexBatchWritePendingJobSnapshot(gBatchPrintPendingJob, "cancelled"));
+  gBatchPrintPendingJob = VexBatchPrintPendingJob();
+  const std::string kept = snapshotText();
+  EXPECT_FALSE(vexBatchPrintExecutePending());
+  EXPECT_EQ(gBatchPrintLastError, L"This job belongs to another DWG: /elsewhere/other.dwg; open it before resuming");
+  EXPECT_EQ(snapshotText(), kept);
 }
 
 TEST_F(ExecutorTest, ASplitJobWritesOnePdfPerSheetAndThenForgetsTheJob) {
@@ -269,7 +279,7 @@ TEST_F(ExecutorTest, ALongSplitJobIsOfferedAsItStandsWhileItsFileIsRewrittenRare
   EXPECT_EQ(snapshot().value("completedPageCount", 0), 14);
   EXPECT_EQ(snapshot()["pages"].size(), 10u);
   EXPECT_EQ(foundation::readFile(vexBatchPendingJobJournalPath()).data.find("done"), std::string::npos);
-  EXPECT_LT(written.size(), 10u) << "the file was rewritten at most pages";
+  EXPECT_LT(written.size(), 4u) << "the file was rewritten at most pages";
 
   cad::publishEngineFaults() = {};
   restartPageCount();
