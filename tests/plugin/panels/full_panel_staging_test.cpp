@@ -321,11 +321,14 @@ TEST_F(FullPanelOutputTest, AJobOfAnotherDrawingIsNamedAndNeverDiscardedWithoutA
   EXPECT_EQ(queued(), "");
 
   // A new export here: asked, and Cancel keeps the other drawing's job as it was.
+  // The same sheets in a drawing of another name: a drawing of its own.
+  open(kLayoutsSample, L"/elsewhere/copy.dwg");
   p.reloadFromActiveDrawing();
+  ASSERT_FALSE(p.allRows().empty());
   useCustomPath(out() + "/b.pdf");
   const std::size_t alerts = toolkit::ModalResponder::shared().alerts().size();
   p.stagePrint();
-  ASSERT_GT(toolkit::ModalResponder::shared().alerts().size(), alerts);
+  ASSERT_GT(toolkit::ModalResponder::shared().alerts().size(), alerts) << p.statusLabel()->stringValue();
   const toolkit::AlertRecord asked = toolkit::ModalResponder::shared().alerts()[alerts];
   EXPECT_EQ(asked.messageText, "未完成任务属于另一份 DWG：" + drawing);
   EXPECT_EQ(asked.informativeText, "开始新的输出将放弃该任务：任务及其恢复快照将被删除；已输出的 PDF 保留。");

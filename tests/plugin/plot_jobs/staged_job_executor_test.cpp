@@ -166,11 +166,16 @@ TEST_F(ExecutorTest, ASplitJobWritesOnePdfPerSheetAndThenForgetsTheJob) {
   onPage(1, [&] { states.push_back(snapshot().value("state", "")); });
   onPage(2, [&] {
     states.push_back(snapshot().value("state", ""));
-    EXPECT_EQ(snapshot().value("completedPageCount", 0), 1);
+    // The page done is a line of the journal beside the snapshot, which a reader applies.
+    VexBatchPrintPendingJob offered;
+    ASSERT_TRUE(vexBatchLoadPendingJobSnapshot(offered));
+    EXPECT_EQ(offered.completedPageCount, 1u);
+    ASSERT_EQ(offered.donePages.size(), 1u);
+    EXPECT_EQ(offered.donePages.front().page.name, pages.front().name);
   });
 
   ASSERT_TRUE(vexBatchPrintExecutePending()) << narrow(gBatchPrintLastError);
-  EXPECT_EQ(states, (std::vector<std::string>{"running", "pending"}));
+  EXPECT_EQ(states, (std::vector<std::string>{"running", "running"}));
   std::vector<std::string> expected;
   for (std::size_t i = 0; i < pages.size(); ++i)
     expected.push_back("00" + std::to_string(i + 1) + "-" + narrow(pages[i].name) + ".pdf");
