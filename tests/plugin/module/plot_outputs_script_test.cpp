@@ -359,7 +359,9 @@ TEST_F(PlotOutputs, TheDataFolderMovedUnderARunningJobLetsNoSecondExportRunAndLo
       next.writeLine("QUODL");
       next.writeLine("@read batchPrintPanel status");
       EXPECT_TRUE(next.waitForOutput("已完成 1 / 3 页")) << next.output();
-      EXPECT_TRUE(next.waitForOutput("moved from the data folder")) << next.output();
+      EXPECT_NE(next.output().find("records were found in \"" + moved + "\", moved from the data folder"),
+                std::string::npos)
+          << next.output();
       next.writeLine("@click batchPrintPanel resume");
       EXPECT_TRUE(next.waitForOutput("DUZOZAREDEXEC=PASS")) << next.output();
       next.writeLine("QUIT");
@@ -367,7 +369,8 @@ TEST_F(PlotOutputs, TheDataFolderMovedUnderARunningJobLetsNoSecondExportRunAndLo
     } else {
       release();
       EXPECT_TRUE(first->waitForOutput("DUZOZAREDEXEC=PASS")) << first->output();
-      EXPECT_TRUE(first->waitForOutput("was moved or removed while the job ran")) << first->output();
+      EXPECT_NE(first->output().find("\"" + data + "\" was moved or removed while the job ran"), std::string::npos)
+          << first->output();
       first->writeLine("QUIT");
       EXPECT_EQ(first->wait(), 0) << first->output();
       // Nothing is left to be offered again, where the folder is or where it went.
