@@ -136,6 +136,18 @@ foundation::FileResult vexBatchCommitOutput(foundation::WorkFile& work, std::str
     return committedAs(work.commit(), committed, target, written);
   }
   const std::string base = countedFrom(target);
+  if (sameContentIsCommitted()) {
+    // The names taken before the one chosen: one holding these very bytes is the output already.
+    for (int n = 1; n <= kVexBatchLastNumberedPath; ++n) {
+      const std::string path = n == 1 ? base : vexBatchNumberedOutputPath(base, std::to_string(n));
+      struct stat there {};
+      if (path == target || ::lstat(path.c_str(), &there) != 0) break;
+      if (!holdsSameContent(path, content)) continue;
+      if (const std::optional<std::string> refusal = announce(work, path, content)) return refusedCommit(*refusal);
+      work.discard();
+      return committedAs(foundation::FileResult::success(), committed, path, there);
+    }
+  }
   for (int n = 1;; ++n) {
     const std::string path = n == 1 ? target
                              : n <= kVexBatchLastNumberedPath
@@ -146,6 +158,7 @@ foundation::FileResult vexBatchCommitOutput(foundation::WorkFile& work, std::str
     foundation::FileResult moved = committedAs(work.commitWithoutReplacing(path), committed, path, written);
     if (moved) return moved;
     if (moved.code == EEXIST && sameContentIsCommitted() && holdsSameContent(path, content)) {
+      // Put there meanwhile with these very bytes: the output already, announced above.
       struct stat there {};
       static_cast<void>(::lstat(path.c_str(), &there));
       work.discard();

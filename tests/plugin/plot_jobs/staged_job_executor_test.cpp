@@ -19,6 +19,7 @@
 #include "foundation/files.h"
 #include "foundation/main_queue.h"
 #include "foundation/text.h"
+#include "pdf/output_verification.h"
 #include "plot/last_result.h"
 #include "plot/panel_link.h"
 #include "plot/pending_job_snapshot.h"
@@ -404,6 +405,65 @@ TEST_F(ExecutorTest, AFullDataFolderNeverLeavesARecordThatUndercounts) {
   ASSERT_TRUE(vexBatchPrintExecutePending()) << narrow(gBatchPrintLastError);
   EXPECT_EQ(drawnPages(), static_cast<int>(pages.size() - done));
   EXPECT_EQ(entries(path("out")).size(), pages.size());  // no sheet twice
+}
+
+// A cancelled split job's PDFs met by the user before the resume, made for real: each page ends on disk once,
+// under its own name, a whole PDF of its own page; a changed one is replaced, a gone one written again, and the
+// pages whose records were lost (the journal gone) are found under their names by their bytes, not written twice.
+TEST_F(ExecutorTest, AResumeEndsWithEveryPageOnDiskOnceWhateverBecameOfItsPdfs) {
+  openSample("chinese-layouts.dxf");
+  const std::vector<VexBatchPrintPageSpec> pages = layoutPages();
+  ASSERT_EQ(pages.size(), 3u);
+  const auto file = [&](std::size_t i) {
+    return path("out") + "/00" + std::to_string(i + 1) + "-" + narrow(pages[i].name) + ".pdf";
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> meet;
+    std::size_t plotted;  // pages the resume plots
+  };
+  const std::vector<Case> cases = {
+      {"page 1 cut short in place", [&] { std::filesystem::resize_file(file(0), 100); }, 2},
+      {"page 2's PDF copied over page 1",
+       [&] { std::filesystem::copy_file(file(1), file(0), std::filesystem::copy_options::overwrite_existing); }, 2},
+      {"page 1 deleted", [&] { std::filesystem::remove(file(0)); }, 2},
+      {"the journal lost", [&] { std::filesystem::remove(vexBatchPendingJobJournalPath()); }, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(path("out"));
+    vexBatchRemovePendingJobSnapshot();
+    stage(pages, false, "out");
+    restartPageCount();
+    cancelOnPage(2);
+    ASSERT_FALSE(vexBatchPrintExecutePending());
+    ASSERT_EQ(gBatchPrintPendingJob.completedPageCount, 2u);
+    if (std::string(c.what) == "the journal lost") {
+      // The snapshot as the run's start wrote it, its journal then lost: it counts no page done.
+      VexBatchPrintPendingJob start = gBatchPrintPendingJob;
+      start.pages = pages;
+      start.donePages.clear();
+      start.completedPageCount = 0;
+      ASSERT_TRUE(vexBatchWritePendingJobSnapshot(start, "running"));
+    }
+    const std::vector<std::string> page2 = {foundation::readFile(file(1)).data};
+    c.meet();
+    gBatchPrintPendingJob = {};
+    ASSERT_TRUE(vexBatchLoadPendingJobSnapshot(gBatchPrintPendingJob));
+    const int before = drawnPages();
+    ASSERT_TRUE(vexBatchPrintExecutePending()) << narrow(gBatchPrintLastError);
+    EXPECT_EQ(drawnPages() - before, static_cast<int>(c.plotted));
+
+    EXPECT_EQ(entries(path("out")), (std::vector<std::string>{"001-" + narrow(pages[0].name) + ".pdf",
+                                                              "002-" + narrow(pages[1].name) + ".pdf",
+                                                              "003-" + narrow(pages[2].name) + ".pdf"}));
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      std::string reason;
+      EXPECT_TRUE(quodl::finalizePdfOutputs({file(i)}, {1}, &reason)) << reason;
+    }
+    EXPECT_NE(foundation::readFile(file(0)).data, page2.front());
+    EXPECT_EQ(snapshotText(), "");
+  }
 }
 
 // The output folder removed while the job plots: the job fails with the folder's own error, naming it, and keeps
