@@ -112,6 +112,9 @@ class PlotOutputs : public ::testing::Test {
                       options_);
   }
 
+  // The job an earlier case kept goes, as the user's discard would take it.
+  void forgetKeptJob() const { std::filesystem::remove_all(home_ / "data/Quodline"); }
+
   // A new session, as the user starts the host again after a kill.
   void startAgain() const {
     InteractiveProgram next(QUODL_CADHOST, {"--no-autoload", "--load", QUODL_MODULE}, options_);
@@ -148,6 +151,7 @@ TEST_F(PlotOutputs, NothingIsReplacedThatTheUserDidNotAgreeToAndNeverAReadOnlyFi
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    forgetKeptJob();  // each case starts as a user with no job kept, of this drawing or another
     const std::string folder = home_ / ("out/" + std::to_string(++n));
     ASSERT_TRUE(foundation::createDirectory(folder, false));
     const std::string target = folder + "/site.pdf";
@@ -226,6 +230,7 @@ TEST_F(PlotOutputs, NothingIsReplacedThatTheUserDidNotAgreeToAndNeverAReadOnlyFi
   };
   for (const ReadOnly& c : readOnly) {
     SCOPED_TRACE(c.what);
+    forgetKeptJob();  // each case starts as a user with no job kept, of this drawing or another
     const std::string folder = home_ / ("out/" + std::to_string(++n));
     ASSERT_TRUE(foundation::createDirectory(folder, false));
     const std::string kept = folder + "/" + c.name;
@@ -421,6 +426,7 @@ TEST_F(PlotOutputs, NoWorkFileOrFolderIsLeftAfterAnyOutcomeOrAfterTheNextStart) 
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    forgetKeptJob();  // each case starts as a user with no job kept, of this drawing or another
     const std::string folder = home_ / ("out/" + std::to_string(++n));
     const std::string renamed = folder + "-renamed";
     ASSERT_TRUE(foundation::createDirectory(folder, false));
