@@ -83,6 +83,7 @@ bool compactPdf(std::string& bytes) {
     QPDFWriter writer(pdf);
     writer.setOutputPipeline(&sink);
     writer.setCompressStreams(true);
+    writer.setDeterministicID(true);  // the same pages give the same bytes
     writer.write();
     if (pdf.anyWarnings()) return false;
   } catch (const std::exception&) {

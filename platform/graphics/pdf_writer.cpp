@@ -228,6 +228,8 @@ bool PdfWriter::close(std::string* error) {
     QPDFWriter writer(s.out);
     writer.setOutputPipeline(&sink);
     writer.setObjectStreamMode(qpdf_o_generate);
+    // The same pages give the same bytes: a file's identity is what it holds, not when it was written.
+    writer.setDeterministicID(true);
     writer.setMinimumPDFVersion(s.version);
     writer.write();
     if (s.out.anyWarnings()) throw s.out.getWarnings().front();

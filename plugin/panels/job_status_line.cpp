@@ -1,5 +1,6 @@
 #include "panels/job_status_line.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "core/host_bridge.h"
@@ -38,8 +39,17 @@ std::string vexBatchJobStatusLine(const std::string& outcome, const VexBatchPrin
     parts.push_back(foundation::format(QDLT("发现未完成任务：已完成 %ld / %ld 页，剩余 %ld 页。可点击“继续任务”。"),
                                        static_cast<long>(left->completedPageCount),
                                        static_cast<long>(left->totalPageCount), static_cast<long>(left->pages.size())));
+    if (const std::uint64_t again = left->replotGone + left->replotChanged; again > 0) {
+      parts.push_back(foundation::format(QDLT("其中 %ld 页将重新输出：%ld 页的 PDF 已不在，%ld 页的 PDF 已被替换。"),
+                                         static_cast<long>(again), static_cast<long>(left->replotGone),
+                                         static_cast<long>(left->replotChanged)));
+    }
   }
   std::string line;
   for (const std::string& part : parts) line += (line.empty() ? "" : QDLL("", " ", "")) + part;
   return line;
+}
+
+std::string vexBatchHolderRefusalText(const std::string& process) {
+  return foundation::format(QDLT("另一个导出正在进程 %@ 中运行；需等它的任务结束。"), process);
 }

@@ -11,3 +11,6 @@ struct VexBatchPrintPendingJob;
 std::string vexBatchJobStatusLine(const std::string& outcome, const VexBatchPrintPendingJob* left);
 // The text as a sentence: ended with the interface language's full stop unless it ends a sentence already.
 std::string statusSentence(const std::string& text);
+
+// The refusal of an export while another host's runs: "Another export is running in process N; …".
+std::string vexBatchHolderRefusalText(const std::string& process);

@@ -17,6 +17,7 @@
 #include "foundation/main_queue.h"
 #include "foundation/paths.h"
 #include "foundation/uuid.h"
+#include "panels/job_status_line.h"
 #include "panels/lite_context.h"
 #include "panels/lite_pages.h"
 #include "panels/lite_panel.h"
@@ -29,6 +30,7 @@
 #include "plot/merged_job_checks.h"
 #include "plot/output_placement.h"
 #include "plot/page_preparation.h"
+#include "plot/pending_job_claim.h"
 #include "plot/plot_run.h"
 #include "plot/plot_style_queries.h"
 #include "plot/plot_style_selection.h"
@@ -206,7 +208,31 @@ void openResult(const std::vector<std::string>& paths, const std::vector<std::ui
   if (!workspace.openURL(url)) workspace.activateFileViewerSelectingURLs({url});
 }
 
+// One export at a time per user: held for the compact export's run, let go however it ends.
+class ExportClaim {
+ public:
+  ExportClaim() : held_(vexBatchClaimPendingJob(refusal_)) {}
+  ~ExportClaim() {
+    if (held_) vexBatchReleasePendingJob();
+  }
+  ExportClaim(const ExportClaim&) = delete;
+  ExportClaim& operator=(const ExportClaim&) = delete;
+  bool held() const { return held_; }
+  const std::string& refusal() const { return refusal_; }
+
+ private:
+  std::string refusal_;
+  bool held_;
+};
+
 Result exportPages(std::vector<VexBatchPrintPageSpec> pages, bool merged, bool fixed, const std::string& styleName) {
+  const ExportClaim claim;
+  if (!claim.held()) {
+    const std::string process = vexBatchPendingJobHolderProcess();
+    vexBatchPrintLiteShow();
+    vexBatchLiteSetStatus(process.empty() ? claim.refusal() : vexBatchHolderRefusalText(process));
+    return failed(claim.refusal());
+  }
   std::string refusal;
   const std::optional<std::string> root = QDLAbsoluteOutputPath(gBatchLiteOutput, &refusal);
   if (!root) {

@@ -2,6 +2,7 @@
 // of the highlighted sheet, and the resume of a job that did not finish, offered after each reload.
 
 #include <algorithm>
+#include <optional>
 
 #include "core/host_bridge.h"
 #include "core/interface_text.h"
@@ -58,6 +59,34 @@ bool userRetriesBlockedJob(const VexBatchPrintPendingJob& job) {
   return alert.runModal() != toolkit::kAlertSecondButtonReturn;
 }
 
+// A kept job of another drawing goes only when the user says so, in the words of a discard; Cancel is the
+// default, so that Return never throws a job away.
+bool userDiscardsOtherDrawingJob(const VexBatchPrintPendingJob& job) {
+  toolkit::Alert alert;
+  alert.setAlertStyle(toolkit::AlertStyle::warning);
+  alert.setMessageText(foundation::format(QDLT("未完成任务属于另一份 DWG：%@"), vexBatchNSString(job.drawingPath)));
+  alert.setInformativeText(QDLT("开始新的输出将放弃该任务：任务及其恢复快照将被删除；已输出的 PDF 保留。"));
+  alert.addButtonWithTitle(QDLT("取消"));
+  const auto discard = alert.addButtonWithTitle(QDLT("放弃任务"));
+  discard->setHasDestructiveAction(true);
+  return alert.runModal() == toolkit::kAlertSecondButtonReturn;
+}
+
+std::string otherDrawingText(const VexBatchPrintPendingJob& job) {
+  return foundation::format(QDLT("未完成任务属于另一份 DWG：%@，请打开该图纸后恢复。"), vexBatchNSString(job.drawingPath));
+}
+
+// The job kept on disk for another drawing than the open one, if any.
+std::optional<VexBatchPrintPendingJob> keptJobOfOtherDrawing() {
+  if (gBatchPrintPendingJob.active) {
+    if (vexBatchPendingJobMatchesCurrentDrawing(gBatchPrintPendingJob)) return std::nullopt;
+    return gBatchPrintPendingJob;
+  }
+  VexBatchPrintPendingJob stored;
+  if (!vexBatchLoadPendingJobSnapshot(stored) || vexBatchPendingJobMatchesCurrentDrawing(stored)) return std::nullopt;
+  return stored;
+}
+
 }  // namespace
 
 bool VexBatchPrintPanelController::refusedWhilePlotting() {
@@ -106,6 +135,13 @@ void VexBatchPrintPanelController::stagePrint() {
   if (staged.empty()) return refuse(QDLT("请至少选择一个页面。"));
   if (outputPath_->stringValue().empty()) return refuse(QDLT("请选择输出位置。"));
   if (refusedForOtherDrawing()) return;
+  // Another host's job and its records stay as they are; what this one would do is not asked about.
+  if (const std::string process = vexBatchPendingJobHolderProcess(); !process.empty()) {
+    return refuse(vexBatchHolderRefusalText(process));
+  }
+  if (const std::optional<VexBatchPrintPendingJob> kept = keptJobOfOtherDrawing()) {
+    if (!userDiscardsOtherDrawingJob(*kept)) return refuse(otherDrawingText(*kept));
+  }
   if (!runPreflightShowingDialog(false)) return;
 
   VexBatchPrintPendingJob job;
@@ -127,6 +163,10 @@ void VexBatchPrintPanelController::stagePrint() {
   if (std::string error; !vexBatchWritePendingJobSnapshot(gBatchPrintPendingJob, "pending", &error)) {
     gBatchPrintPendingJob = VexBatchPrintPendingJob();
     vexBatchReleasePendingJob();
+    // Another host may have started meanwhile: its process is the reason, not the snapshot.
+    if (const std::string process = vexBatchPendingJobHolderProcess(); !process.empty()) {
+      return refuse(vexBatchHolderRefusalText(process));
+    }
     return refuse(foundation::format(QDLT("任务提交失败：无法保存恢复快照：%@"), error));
   }
   // Each write of the settings waits for the disk: what is stored already is not written again.
@@ -174,19 +214,25 @@ void VexBatchPrintPanelController::previewSelected() {
 void VexBatchPrintPanelController::refreshRecoveryState(const std::string& outcome) {
   if (!resumeButton_) return;
   std::wstring refusal;
+  std::optional<VexBatchPrintPendingJob> otherDrawing;
   if (!gBatchPrintPendingJob.active) {
     VexBatchPrintPendingJob stored;
-    if (vexBatchLoadPendingJobSnapshot(stored, &refusal) && vexBatchPendingJobMatchesCurrentDrawing(stored)) {
-      gBatchPrintPendingJob = stored;
+    if (vexBatchLoadPendingJobSnapshot(stored, &refusal)) {
+      if (vexBatchPendingJobMatchesCurrentDrawing(stored)) gBatchPrintPendingJob = stored;
+      else otherDrawing = stored;
     }
+  } else if (!vexBatchPendingJobMatchesCurrentDrawing(gBatchPrintPendingJob)) {
+    otherDrawing = gBatchPrintPendingJob;
   }
   const VexBatchPrintPendingJob& job = gBatchPrintPendingJob;
   const bool resumable = job.active && !job.pages.empty() && vexBatchPendingJobMatchesCurrentDrawing(job);
-  resumeButton_->setEnabled(resumable);
+  // Resume on another drawing's job says whose it is.
+  resumeButton_->setEnabled(resumable || otherDrawing);
   if (!resumable) {
-    // A job refused is said where the user looks, not only on the command line.
-    const std::string refused =
+    // A job refused, or another drawing's, is said where the user looks, not only on the command line.
+    std::string refused =
         refusal.empty() ? std::string() : foundation::format(QDLT("未完成任务无法恢复：%@"), vexBatchNSString(refusal));
+    if (otherDrawing) refused = otherDrawingText(*otherDrawing);
     if (!outcome.empty() || !refused.empty()) {
       showStatus(vexBatchJobStatusLine(outcome.empty() ? refused : outcome + (refused.empty() ? "" : " ") + refused,
                                        nullptr));
@@ -213,11 +259,14 @@ void VexBatchPrintPanelController::resumePendingJob() {
   if (refusedWhilePlotting()) return;
   VexBatchPrintPendingJob& job = gBatchPrintPendingJob;
   if (!job.active || job.pages.empty()) {
+    if (const std::optional<VexBatchPrintPendingJob> kept = keptJobOfOtherDrawing()) {
+      return refuse(otherDrawingText(*kept));
+    }
     refuse(QDLT("没有可恢复的未完成任务。"));
     resumeButton_->setEnabled(false);
     return;
   }
-  if (!vexBatchPendingJobMatchesCurrentDrawing(job)) return refuse(QDLT("未完成任务属于另一份 DWG，请打开原图纸后恢复。"));
+  if (!vexBatchPendingJobMatchesCurrentDrawing(job)) return refuse(otherDrawingText(job));
   if (refusedForOtherDrawing()) return;
   if (!job.blockedReason.empty() && !userRetriesBlockedJob(job)) {
     gBatchPrintPendingJob = VexBatchPrintPendingJob();
@@ -226,13 +275,14 @@ void VexBatchPrintPanelController::resumePendingJob() {
     return showStatus(QDLT("已放弃未完成任务；已输出的 PDF 保留。"));
   }
   // Another host runs a job: this one's records are not touched until it ends.
-  if (const std::string holder = vexBatchPendingJobClaimedElsewhere(); !holder.empty()) {
-    return refuse(foundation::format(QDLT("未完成任务无法恢复：%@"), holder));
+  if (const std::string process = vexBatchPendingJobHolderProcess(); !process.empty()) {
+    return refuse(vexBatchHolderRefusalText(process));
   }
   resumeButton_->setEnabled(false);
   showStatus(
       countedText(foundation::format(QDLT("正在恢复未完成任务：剩余 %ld 页…"), static_cast<long>(job.pages.size()))));
   static_cast<void>(vexBatchWritePendingJobSnapshot(job, "resuming"));
+  job.replotGone = job.replotChanged = 0;  // said once, before the resume
   if (!queueCommand("DUZOZAREDEXEC")) {
     vexBatchReleasePendingJob();
     resumeButton_->setEnabled(true);

@@ -51,12 +51,25 @@ VexBatchCommitWatcher& watcher() {
   return watching;
 }
 
-// Tells the watcher which name the work file is about to take (nothing when the work file is gone: the rename
-// then fails); the watcher's reason why it must not.
-std::optional<std::string> announce(const foundation::WorkFile& work, const std::string& path) {
-  struct stat file {};
-  if (!watcher() || ::lstat(work.path().c_str(), &file) != 0) return std::nullopt;
-  return watcher()(work.target(), path, file.st_dev, file.st_ino);
+bool& sameContentIsCommitted() {
+  static bool counted = false;
+  return counted;
+}
+
+// Tells the watcher which name the work file (`content`, nothing when it cannot be read: the rename then fails
+// or puts in place what was not announced) is about to take; the watcher's reason why it must not.
+std::optional<std::string> announce(const foundation::WorkFile& work, const std::string& path,
+                                    const std::optional<VexBatchFileContent>& content) {
+  if (!watcher()) return std::nullopt;
+  if (!content) return "Cannot read \"" + work.path() + "\" before it takes its name";
+  return watcher()(work.target(), path, *content);
+}
+
+// Whether the file at `path` holds what the work file holds.
+bool holdsSameContent(const std::string& path, const std::optional<VexBatchFileContent>& work) {
+  if (!work) return false;
+  const std::optional<VexBatchFileContent> there = vexBatchFileContentAt(path);
+  return there && vexBatchSameContent(*there, *work);
 }
 
 foundation::FileResult refusedCommit(const std::string& reason) { return foundation::FileResult::failure(EIO, reason); }
@@ -87,6 +100,10 @@ VexBatchCommitWatch::VexBatchCommitWatch(VexBatchCommitWatcher watcher) { ::watc
 
 VexBatchCommitWatch::~VexBatchCommitWatch() { ::watcher() = nullptr; }
 
+SameContentIsCommitted::SameContentIsCommitted() { sameContentIsCommitted() = true; }
+
+SameContentIsCommitted::~SameContentIsCommitted() { sameContentIsCommitted() = false; }
+
 AskedOutputName::AskedOutputName(std::string chosen, std::string asked) {
   askedName() = {std::move(chosen), std::move(asked)};
 }
@@ -106,25 +123,47 @@ foundation::FileResult vexBatchCommitOutput(foundation::WorkFile& work, std::str
   const std::string target = work.target();
   struct stat written {};
   static_cast<void>(::lstat(work.path().c_str(), &written));  // gone, the rename fails and nothing is recorded
+  // Read once: the watcher records it, and a name taken by the same bytes may be the output already.
+  const std::optional<VexBatchFileContent> content =
+      watcher() || sameContentIsCommitted() ? vexBatchFileContentAt(work.path()) : std::nullopt;
   struct stat file {};
   if (agreedFile(target, file)) {
     // Even with the user's agreement: a read-only file was made so that it stays.
     if ((file.st_mode & 0222) == 0) {
       return foundation::FileResult::failure(EACCES, "Cannot replace \"" + target + "\": the file is read-only");
     }
-    if (const std::optional<std::string> refusal = announce(work, target)) return refusedCommit(*refusal);
+    if (const std::optional<std::string> refusal = announce(work, target, content)) return refusedCommit(*refusal);
     return committedAs(work.commit(), committed, target, written);
   }
   const std::string base = countedFrom(target);
+  if (sameContentIsCommitted()) {
+    // The names taken before the one chosen: one holding these very bytes is the output already.
+    for (int n = 1; n <= kVexBatchLastNumberedPath; ++n) {
+      const std::string path = n == 1 ? base : vexBatchNumberedOutputPath(base, std::to_string(n));
+      struct stat there {};
+      if (path == target || ::lstat(path.c_str(), &there) != 0) break;
+      if (!holdsSameContent(path, content)) continue;
+      if (const std::optional<std::string> refusal = announce(work, path, content)) return refusedCommit(*refusal);
+      work.discard();
+      return committedAs(foundation::FileResult::success(), committed, path, there);
+    }
+  }
   for (int n = 1;; ++n) {
     const std::string path = n == 1 ? target
                              : n <= kVexBatchLastNumberedPath
                                  ? vexBatchNumberedOutputPath(base, std::to_string(n))
                                  : vexBatchNumberedOutputPath(base, foundation::makeUuid());
     if (n > 1 && path == target) continue;  // tried first
-    if (const std::optional<std::string> refusal = announce(work, path)) return refusedCommit(*refusal);
+    if (const std::optional<std::string> refusal = announce(work, path, content)) return refusedCommit(*refusal);
     foundation::FileResult moved = committedAs(work.commitWithoutReplacing(path), committed, path, written);
     if (moved) return moved;
+    if (moved.code == EEXIST && sameContentIsCommitted() && holdsSameContent(path, content)) {
+      // Put there meanwhile with these very bytes: the output already, announced above.
+      struct stat there {};
+      static_cast<void>(::lstat(path.c_str(), &there));
+      work.discard();
+      return committedAs(foundation::FileResult::success(), committed, path, there);
+    }
     if (moved.code != EEXIST || n > kVexBatchLastNumberedPath) return moved;
   }
 }

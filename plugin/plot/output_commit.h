@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/work_file.h"
+#include "plot/file_content.h"
 
 // Remembers that the user agreed to replace the file now at `path`: that very file, not one put there later.
 // Anything else at the path (or nothing) forgets an earlier agreement.
@@ -23,12 +24,12 @@ void vexBatchAgreeToReplace(const std::string& path);
 [[nodiscard]] foundation::FileResult vexBatchCommitOutput(foundation::WorkFile& work, std::string& committed);
 
 // Told, before each rename of vexBatchCommitOutput, the work file's target, the name it is about to take and the
-// work file itself, so that a record written then lets a resume after a kill know whether that rename happened.
+// work file itself with what it holds, so that a record written then lets a resume after a kill know by content
+// whether that rename happened.
 // Answers why the rename must not happen (the record could not be written), or nothing: the commit then fails
 // with that reason and the work file stays for its owner to remove.
-using VexBatchCommitWatcher = std::function<std::optional<std::string>(const std::string& target,
-                                                                       const std::string& path, dev_t device,
-                                                                       ino_t inode)>;
+using VexBatchCommitWatcher = std::function<std::optional<std::string>(
+    const std::string& target, const std::string& path, const VexBatchFileContent& work)>;
 
 // Watches the commits made while it lives; one at a time.
 class VexBatchCommitWatch {
@@ -37,6 +38,17 @@ class VexBatchCommitWatch {
   ~VexBatchCommitWatch();
   VexBatchCommitWatch(const VexBatchCommitWatch&) = delete;
   VexBatchCommitWatch& operator=(const VexBatchCommitWatch&) = delete;
+};
+
+// While it lives, a commit that finds one of its names taken by a file holding the very bytes of the work file
+// takes that file for its output and drops the work file: a resumed job's page that a run whose records were
+// lost had put there already. One at a time.
+class SameContentIsCommitted {
+ public:
+  SameContentIsCommitted();
+  ~SameContentIsCommitted();
+  SameContentIsCommitted(const SameContentIsCommitted&) = delete;
+  SameContentIsCommitted& operator=(const SameContentIsCommitted&) = delete;
 };
 
 // While it lives, an output whose target is `chosen`, the free name a job took for the name it was asked for

@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <span>
 
+#include "cad/base/command_line.h"
 #include "core/call_trace.h"
+#include "foundation/text.h"
+#include "plot/pending_job_claim.h"
 #include "plot/pending_job_snapshot.h"
 #include "plot/pending_job_text.h"
 
 namespace {
 
 constexpr char kUnwritablePage[] = "a text or number of a page cannot be written as it is";
-// The snapshot is written whole again once the pages done since its last whole write are this part of the pages
-// it held then: its whole writes add up to about this many copies of the job's pages, a small share of the
-// bytes of its PDFs, and the journal never holds more than this part of them.
-constexpr std::size_t kPartDoneBeforeWholeWrite = 4;
 
 // `job` without its pages (their texts stand for them), its done pages counted from `completed`.
 VexBatchPrintPendingJob withoutPages(const VexBatchPrintPendingJob& job, std::uint64_t completed) {
@@ -27,6 +26,7 @@ VexBatchPrintPendingJob withoutPages(const VexBatchPrintPendingJob& job, std::ui
   header.merged = job.merged;
   header.overwriteExisting = job.overwriteExisting;
   header.committing = job.committing;
+  header.ownOutputs = job.ownOutputs;
   header.active = job.active;
   header.blockedReason = job.blockedReason;
   return header;
@@ -50,6 +50,33 @@ VexBatchPendingJobRecorder::VexBatchPendingJobRecorder(const VexBatchPrintPendin
     }
     pageTexts_.push_back(std::move(*text));
   }
+  for (const VexBatchPrintDonePage& done : run.donePages) {
+    std::optional<std::string> text = vexBatchPendingDonePageText(done);
+    if (!text) {
+      pagesWritable_ = false;
+      break;
+    }
+    doneTexts_.push_back(std::move(*text));
+  }
+}
+
+bool VexBatchPendingJobRecorder::doneTextsUpTo(std::size_t done, std::string& error) {
+  const std::size_t earlier = run_.donePages.size();
+  while (doneTexts_.size() < earlier + done) {
+    const std::size_t page = doneTexts_.size() - earlier;
+    const std::optional<VexBatchPrintPendingCommit>& output = outputs_[page];
+    if (!output) {
+      error = "the file of page " + std::to_string(run_.completedPageCount + page + 1) + " was not recorded";
+      return false;
+    }
+    std::optional<std::string> text = vexBatchPendingDonePageText({run_.pages[page], *output});
+    if (!text) {
+      error = kUnwritablePage;
+      return false;
+    }
+    doneTexts_.push_back(std::move(*text));
+  }
+  return true;
 }
 
 bool VexBatchPendingJobRecorder::save(const VexBatchPrintPendingJob& job, const char* state, std::string& error) {
@@ -60,7 +87,12 @@ bool VexBatchPendingJobRecorder::save(const VexBatchPrintPendingJob& job, const 
                      job.completedPageCount == run_.completedPageCount + done &&
                      samePage(job.pages.front(), run_.pages[done]);
   if (isRun) {
-    if (store(withoutPages(job, job.completedPageCount), state, pageTexts_, done, error)) {
+    std::vector<std::string> doneTexts;
+    if (doneTextsUpTo(done, error)) {
+      doneTexts.assign(doneTexts_.begin(), doneTexts_.begin() + static_cast<std::ptrdiff_t>(run_.donePages.size() + done));
+    }
+    if (doneTexts.size() == run_.donePages.size() + done &&
+        store(withoutPages(job, job.completedPageCount), state, pageTexts_, done, doneTexts, error)) {
       doneInJournal_ = done;
       return true;
     }
@@ -77,7 +109,16 @@ bool VexBatchPendingJobRecorder::save(const VexBatchPrintPendingJob& job, const 
     }
     texts.push_back(std::move(*text));
   }
-  if (!store(withoutPages(job, job.completedPageCount), state, texts, 0, error)) return false;
+  std::vector<std::string> doneTexts;
+  for (const VexBatchPrintDonePage& page : job.donePages) {
+    std::optional<std::string> text = vexBatchPendingDonePageText(page);
+    if (!text) {
+      error = kUnwritablePage;
+      return false;
+    }
+    doneTexts.push_back(std::move(*text));
+  }
+  if (!store(withoutPages(job, job.completedPageCount), state, texts, 0, doneTexts, error)) return false;
   journal_.close();  // it continues a job that is not the run: nothing of the run goes into it
   return true;
 }
@@ -88,20 +129,36 @@ bool VexBatchPendingJobRecorder::saveRun(const VexBatchPrintPendingJob& job, std
     error = kUnwritablePage;
     return false;
   }
-  if (!store(withoutPages(job, run_.completedPageCount + done), state, pageTexts_, done, error)) return false;
+  if (!doneTextsUpTo(done, error)) return false;
+  const std::vector<std::string> doneTexts(doneTexts_.begin(),
+                                           doneTexts_.begin() + static_cast<std::ptrdiff_t>(run_.donePages.size() + done));
+  if (!store(withoutPages(job, run_.completedPageCount + done), state, pageTexts_, done, doneTexts, error)) return false;
   doneInJournal_ = done;
   return true;
 }
 
 bool VexBatchPendingJobRecorder::store(const VexBatchPrintPendingJob& job, const char* state,
-                                       const std::vector<std::string>& pages, std::size_t from, std::string& error) {
+                                       const std::vector<std::string>& pages, std::size_t from,
+                                       const std::vector<std::string>& done, std::string& error) {
   const std::span<const std::string> left = std::span(pages).subspan(from);
-  const std::optional<std::string> text = vexBatchPendingJobText(job, state, left, error);
+  const std::optional<std::string> text = vexBatchPendingJobText(job, state, left, done, error);
   if (!text || !vexBatchStorePendingJobText(*text, vexBatchPendingJobIdentity(job, left), journal_, error)) {
     return false;
   }
-  leftAtWholeWrite_ = left.size();
+  wholeBytes_ = text->size();
+  journalBytes_ = 0;
   started_ = true;
+  return true;
+}
+
+bool VexBatchPendingJobRecorder::folderMoved() {
+  if (!started_ || !vexBatchPendingJobFolderChanged()) return false;
+  if (!toldFolderMoved_) {
+    toldFolderMoved_ = true;
+    cad::acutPrintf(L"\nQuodline: the data folder \"%ls\" was moved or removed while the job ran; its records are "
+                    L"written there again.",
+                    foundation::wideFromUtf8Lossy(vexBatchPendingJobFolder()).c_str());
+  }
   return true;
 }
 
@@ -111,6 +168,7 @@ bool VexBatchPendingJobRecorder::record(const std::optional<std::string>& line, 
     return false;
   }
   if (!journal_.append(*line, error)) return false;
+  journalBytes_ += line->size() + 1;
   quodlTraceCall(trace);
   return true;
 }
@@ -144,14 +202,13 @@ bool VexBatchPendingJobRecorder::continueSnapshotOnDisk(std::size_t done) {
   if (!journal_.restart(disk->identity, reason)) return false;
   started_ = true;
   doneInJournal_ = from;
-  leftAtWholeWrite_ = pageTexts_.size() - from;
   return recordDone(done, reason);
 }
 
 bool VexBatchPendingJobRecorder::pagesDone(std::size_t done, std::string& error) {
-  const std::size_t left = run_.pages.size() - done;
-  const bool due = !journal_.usable() || left >= leftAtWholeWrite_ ||
-                   (leftAtWholeWrite_ - left) * kPartDoneBeforeWholeWrite >= leftAtWholeWrite_;
+  // Compacted once the journal holds as many bytes as the snapshot: the whole writes then cost no more than the
+  // lines, and a reader never applies more than a snapshot's worth of them.
+  const bool due = !journal_.usable() || journalBytes_ >= wholeBytes_ || folderMoved();
   if (!due && recordDone(done, error)) return true;
   // A whole write is due, or the journal could not take the line.
   if (saveRun(run_, done, "pending", error)) return true;
@@ -168,7 +225,7 @@ bool VexBatchPendingJobRecorder::committing(std::optional<std::size_t> page, con
   if (page && *page < outputs_.size()) outputs_[*page] = commit;
   const std::optional<std::string> line =
       vexBatchPendingCommitRecord(page ? &run_.pages[*page] : nullptr, commit);
-  if (journal_.usable() && record(line, "pending job commit recorded", error)) return true;
+  if (journal_.usable() && !folderMoved() && record(line, "pending job commit recorded", error)) return true;
   // Without the journal the snapshot says it whole, as it stands while the output is put in place.
   VexBatchPrintPendingJob job = withoutPages(run_, 0);
   job.committing = commit;

@@ -1,11 +1,12 @@
 #pragma once
 // The snapshot of a running job, kept in step with it at a cost that does not grow with the pages left. Each page
-// is serialised once. The snapshot is written whole when the job starts, when it ends, and whenever the pages
-// done since its last whole write reach a quarter of the pages it held then, so that all its whole writes
-// together cost about four copies of the job's pages; in between, a page done (with the file put in place for
-// it) and an output about to take its name are one line each in the journal beside it. When a whole write fails
-// (a full disk), the journal goes on over the snapshot on disk, which a line still fits beside; when neither can
-// be written, the recorder says so and the job stops. Main thread.
+// is serialised once. The snapshot (the pages left and the pages done with their PDFs) is written whole when the
+// job starts, when it ends, whenever the journal since its last whole write has grown as large as it, and when
+// the data folder is found moved or removed; in between, a page done (with the file put in place for it) and an
+// output about to take its name are one line each in the journal beside it, so that the records cost about
+// three copies of the job's pages however many pages it has. When a whole write fails (a full disk), the journal
+// goes on over the snapshot on disk, which a line still fits beside; when neither can be written, the recorder
+// says so and the job stops. Main thread.
 
 #include <cstddef>
 #include <optional>
@@ -33,12 +34,21 @@ class VexBatchPendingJobRecorder {
   // take its name then, or a kill right after would leave it unrecorded.
   [[nodiscard]] bool committing(std::optional<std::size_t> page, const VexBatchPrintPendingCommit& commit,
                                 std::string& error);
+  // The file put in place for the run's page `page` (a split job's), as its commit was recorded.
+  [[nodiscard]] const std::optional<VexBatchPrintPendingCommit>& output(std::size_t page) const {
+    return outputs_[page];
+  }
 
  private:
   // Writes the run from its `done`-th page on whole, with `job`'s texts and flags.
   bool saveRun(const VexBatchPrintPendingJob& job, std::size_t done, const char* state, std::string& error);
   bool store(const VexBatchPrintPendingJob& job, const char* state, const std::vector<std::string>& pages,
-             std::size_t from, std::string& error);
+             std::size_t from, const std::vector<std::string>& done, std::string& error);
+  // The texts of the pages done once the run's first `done` pages are: the run's own earlier ones, then these.
+  bool doneTextsUpTo(std::size_t done, std::string& error);
+  // The data folder is no longer the one the records were written in (moved, removed or made anew): the run is
+  // written whole again where they belong, said once.
+  bool folderMoved();
   bool record(const std::optional<std::string>& line, const char* trace, std::string& error);
   bool recordDone(std::size_t done, std::string& error);
   // After a whole write failed before the journal had a snapshot to continue: continues the snapshot on disk
@@ -47,8 +57,11 @@ class VexBatchPendingJobRecorder {
 
   const VexBatchPrintPendingJob& run_;
   std::vector<std::string> pageTexts_;  // the run's pages as the snapshot holds them
+  std::vector<std::string> doneTexts_;  // the pages done as the snapshot holds them, the run's earlier ones first
+  std::size_t wholeBytes_ = 0;          // the last whole write's
+  std::size_t journalBytes_ = 0;        // the journal's since then
+  bool toldFolderMoved_ = false;
   bool pagesWritable_ = true;           // every page of the run has its text
-  std::size_t leftAtWholeWrite_ = 0;
   std::size_t doneInJournal_ = 0;
   // A whole write or the journal over the snapshot on disk has recorded the run: the journal then holds records
   // that only it has, and is never started over.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "foundation/transforms.h"
 #include "foundation/uuid.h"
 #include "pdf/output_verification.h"
+#include "plot/file_content.h"
 #include "plot/output_naming.h"
 #include "plot/pending_job_claim.h"
 #include "plot/pending_job_journal.h"
@@ -123,54 +125,82 @@ std::optional<VexBatchPrintPageSpec> pageFrom(const Json& object) {
   return page;
 }
 
-// An output's record under `key`: its path and the file (device, inode); a field of another form counts as none.
+// An output's record under `key`: its path, the file (device, inode) and what it holds (size, digest); a field of
+// another form counts as none.
 std::optional<VexBatchPrintPendingCommit> outputAt(const Json& object, std::string_view key) {
   const Json* member = foundation::jsonMember(object, key);
   if (member == nullptr || !member->is_object()) return std::nullopt;
   const std::optional<std::string> path = foundation::jsonString(*member, "path");
-  const Json* device = foundation::jsonMember(*member, "device");
-  const Json* inode = foundation::jsonMember(*member, "inode");
-  if (!path || device == nullptr || !device->is_number_unsigned() || inode == nullptr || !inode->is_number_unsigned() ||
-      !isPlausibleOutputPath(foundation::wideFromUtf8Lossy(*path))) {
-    return std::nullopt;
+  if (!path || !isPlausibleOutputPath(foundation::wideFromUtf8Lossy(*path))) return std::nullopt;
+  VexBatchPrintPendingCommit output{foundation::wideFromUtf8Lossy(*path)};
+  const std::pair<const char*, std::uint64_t*> numbers[] = {
+      {"device", &output.device}, {"inode", &output.inode}, {"size", &output.size}, {"digest", &output.digest}};
+  for (const auto& [name, field] : numbers) {
+    const Json* number = foundation::jsonMember(*member, name);
+    if (number == nullptr || !number->is_number_unsigned()) return std::nullopt;
+    *field = number->get<std::uint64_t>();
   }
-  return VexBatchPrintPendingCommit{foundation::wideFromUtf8Lossy(*path), device->get<std::uint64_t>(),
-                                    inode->get<std::uint64_t>()};
+  return output;
 }
 
 // The output being put in place when the snapshot was written; a field of another form counts as none, so the
 // output is plotted again as it would be without it.
 std::optional<VexBatchPrintPendingCommit> commitFrom(const Json& root) { return outputAt(root, "committing"); }
 
-// Whether the regular file at the output's path is the very file recorded (a rename keeps it).
-bool isInPlace(const VexBatchPrintPendingCommit& output) {
-  const std::string path = utf8(output.path);
-  struct stat file {};
-  return ::lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) &&
-         static_cast<std::uint64_t>(file.st_dev) == output.device &&
-         static_cast<std::uint64_t>(file.st_ino) == output.inode;
+// Whether the file at the output's path holds what was recorded of it: a rename keeps the bytes, and so do a
+// chmod, a hard link, an xattr or a copy; a file cut short, changed or copied over does not.
+bool holdsRecordedContent(const VexBatchPrintPendingCommit& output) {
+  const std::optional<VexBatchFileContent> there = vexBatchFileContentAt(utf8(output.path));
+  return there && vexBatchSameContent(*there, {0, 0, output.size, output.digest});
 }
 
-// Whether the output being put in place is there: the very work file (a rename keeps it) under its new name,
-// whole. Then its pages are done; anything else is plotted again.
+// Whether the output being put in place is there: the work file's bytes under its new name, whole. Then its pages
+// are done; anything else (nothing there, or the user's own file) is plotted again.
 bool commitCompleted(const VexBatchPrintPendingJob& job) {
-  return isInPlace(*job.committing) && quodl::finalizePdfOutput(utf8(job.committing->path), job.merged ? job.pages.size() : 1);
+  return holdsRecordedContent(*job.committing) &&
+         quodl::finalizePdfOutput(utf8(job.committing->path), job.merged ? job.pages.size() : 1);
 }
 
 // The job without the output a kill interrupted after it was put in place: the first page of a split job, every
 // page of a merged one.
-// Whether it was there.
-bool dropCommittedOutput(VexBatchPrintPendingJob& job) {
-  const bool completed = job.committing && commitCompleted(job);
-  if (completed) {
+void dropCommittedOutput(VexBatchPrintPendingJob& job) {
+  if (job.committing && commitCompleted(job)) {
     const std::size_t done = job.merged ? job.pages.size() : 1;
     cad::acutPrintf(L"\nQuodline: the interrupted job had written \"%ls\"; it is not plotted again.",
                     job.committing->path.c_str());
+    if (!job.merged) job.donePages.push_back({job.pages.front(), *job.committing});
     job.completedPageCount += done;
     job.pages.erase(job.pages.begin(), job.pages.begin() + static_cast<std::ptrdiff_t>(done));
   }
   job.committing.reset();
-  return completed;
+}
+
+// Every page counted done whose PDF is gone or holds other bytes than were put in place goes back before the
+// pages left, to be plotted again under its own name: a changed file at that name is the job's own and its plot
+// replaces it. Each is said on the command line, and counted in the job for the panel.
+void replotChangedPages(VexBatchPrintPendingJob& job) {
+  std::vector<VexBatchPrintPageSpec> again;
+  std::vector<VexBatchPrintDonePage> kept;
+  for (VexBatchPrintDonePage& done : job.donePages) {
+    const std::optional<VexBatchFileContent> there = vexBatchFileContentAt(utf8(done.output.path));
+    if (there && vexBatchSameContent(*there, {0, 0, done.output.size, done.output.digest})) {
+      kept.push_back(std::move(done));
+      continue;
+    }
+    if (there) {
+      ++job.replotChanged;
+      job.ownOutputs.push_back({done.page.outputIndex, done.output.path});
+    } else {
+      ++job.replotGone;
+    }
+    cad::acutPrintf(L"\nQuodline: the PDF of page %llu, \"%ls\", %ls; it is plotted again.",
+                    static_cast<unsigned long long>(done.page.outputIndex), done.output.path.c_str(),
+                    there ? L"was replaced" : L"is gone");
+    again.push_back(std::move(done.page));
+  }
+  job.donePages = std::move(kept);
+  job.completedPageCount -= std::min<std::uint64_t>(again.size(), job.completedPageCount);
+  job.pages.insert(job.pages.begin(), std::make_move_iterator(again.begin()), std::make_move_iterator(again.end()));
 }
 
 struct JobRead {
@@ -213,6 +243,29 @@ JobRead jobFrom(std::string_view data) {
     }
     job.pages.push_back(std::move(*page));
   }
+  if (const Json* done = foundation::jsonMember(root, "donePages"); done != nullptr && done->is_array()) {
+    for (std::size_t index = 0; index < done->size(); ++index) {
+      const Json& element = (*done)[index];
+      const Json* pageMember = element.is_object() ? foundation::jsonMember(element, "page") : nullptr;
+      std::optional<VexBatchPrintPageSpec> page =
+          pageMember != nullptr && pageMember->is_object() ? pageFrom(*pageMember) : std::nullopt;
+      std::optional<VexBatchPrintPendingCommit> output = outputAt(element, "output");
+      if (!page || page->name.empty() || !output) {
+        return refusedJob("page done " + std::to_string(index + 1) + " is damaged");
+      }
+      job.donePages.push_back({std::move(*page), std::move(*output)});
+    }
+  }
+  if (const Json* own = foundation::jsonMember(root, "ownOutputs"); own != nullptr && own->is_array()) {
+    for (const Json& element : *own) {
+      const std::optional<std::string> path = element.is_object() ? foundation::jsonString(element, "path") : std::nullopt;
+      const std::optional<std::uint64_t> index = element.is_object() ? countOf(element, "outputIndex") : std::nullopt;
+      if (!path || !index || !isPlausibleOutputPath(foundation::wideFromUtf8Lossy(*path))) {
+        return refusedJob("its pages to plot again are damaged");
+      }
+      job.ownOutputs.push_back({*index, foundation::wideFromUtf8Lossy(*path)});
+    }
+  }
   if (job.pages.empty() || job.outputPath.empty()) return refusedJob("it holds no pages or no output");
   if (!isPlausibleOutputPath(job.outputPath) || !isPlausibleDrawingPath(job.drawingPath) ||
       !isPlausibleStyleName(job.styleSheet)) {
@@ -223,6 +276,7 @@ JobRead jobFrom(std::string_view data) {
   job.completedPageCount = *completed;
   job.totalPageCount = *total != 0 ? *total : *completed + job.pages.size();
   if (job.totalPageCount != *completed + job.pages.size()) return refusedJob("its pages do not add up to its total");
+  if (job.donePages.size() > *completed) return refusedJob("it lists more pages done than it counts");
   for (const VexBatchPrintPageSpec& page : job.pages) {
     if (page.outputIndex > job.totalPageCount) return refusedJob("a page's output number is beyond the total");
   }
@@ -256,9 +310,8 @@ bool isPageAfter(const Json* page, const VexBatchPrintPendingJob& job, std::size
 }
 
 // Applies the journal's records in order; why not, when one is damaged or names another page than the next.
-// The files of the pages it counts done go into `outputs`.
-std::optional<std::string> applyJournal(const std::vector<std::string>& records, VexBatchPrintPendingJob& job,
-                                        std::vector<VexBatchPrintPendingCommit>& outputs) {
+// The pages it counts done go into the job's pages done with their files.
+std::optional<std::string> applyJournal(const std::vector<std::string>& records, VexBatchPrintPendingJob& job) {
   std::size_t done = 0;
   for (std::size_t n = 0; n < records.size(); ++n) {
     const std::string where = " (record " + std::to_string(n + 1) + ")";
@@ -281,18 +334,13 @@ std::optional<std::string> applyJournal(const std::vector<std::string>& records,
               static_cast<std::int64_t>(job.completedPageCount + done + 1)) {
         return "its journal names a page the job does not have next" + where;
       }
-      // A page is done only with its output there, the very file put in place for it.
+      // Whether its file is still what was put there is asked of every page done alike, after the records.
       const std::optional<VexBatchPrintPendingCommit> output = outputAt(record, "output");
       if (!output) return "its journal is damaged" + where;
-      if (!isInPlace(*output)) {
-        return "the PDF recorded for page " + std::to_string(job.completedPageCount + done + 1) + " is not there" +
-               where + ": \"" + utf8(output->path) + "\"";
-      }
-      const bool named = std::any_of(outputs.begin(), outputs.end(), [&](const VexBatchPrintPendingCommit& earlier) {
-        return earlier.device == output->device && earlier.inode == output->inode;
-      });
+      const bool named = std::any_of(job.donePages.begin(), job.donePages.end(),
+                                     [&](const VexBatchPrintDonePage& earlier) { return earlier.output.path == output->path; });
       if (named) return "its journal names one file for two pages" + where;
-      outputs.push_back(*output);
+      job.donePages.push_back({job.pages[done], *output});
       ++done;
       job.committing.reset();
     } else {
@@ -333,16 +381,15 @@ std::optional<std::string> foreignJournalRefusal(const std::vector<std::string>&
   return std::nullopt;
 }
 
-// The job read from the snapshot with its journal applied; the files of the pages the journal counts done go
-// into `outputs`.
-JobRead withJournal(JobRead loaded, std::vector<VexBatchPrintPendingCommit>& outputs) {
+// The job read from the snapshot with its journal applied.
+JobRead withJournal(JobRead loaded) {
   using Kind = VexBatchPendingJobJournalRead::Kind;
   const std::string path = vexBatchPendingJobJournalPath();
   const VexBatchPendingJobJournalRead journal = vexBatchReadPendingJobJournal(path);
   if (journal.kind == Kind::unreadable || journal.kind == Kind::damaged) return refusedJob(journal.error);
   if (journal.kind == Kind::none) return loaded;
   if (journal.snapshot == identityOf(*loaded.job)) {
-    if (std::optional<std::string> refusal = applyJournal(journal.records, *loaded.job, outputs)) {
+    if (std::optional<std::string> refusal = applyJournal(journal.records, *loaded.job)) {
       return refusedJob(std::move(*refusal));
     }
     return loaded;
@@ -353,62 +400,6 @@ JobRead withJournal(JobRead loaded, std::vector<VexBatchPrintPendingCommit>& out
   // Left from before the snapshot's last whole write, which holds what it recorded.
   ::unlink(path.c_str());
   return loaded;
-}
-
-// The files the records account for: those of the pages done, which another page of the same name finds.
-struct Recorded {
-  struct timespec written {};  // when the snapshot was written whole
-  std::vector<VexBatchPrintPendingCommit> outputs;
-
-  // Whether the regular file `file` was put in place at or after the snapshot's writing and is none of these.
-  bool unaccounted(const struct stat& file) const {
-    if (!S_ISREG(file.st_mode)) return false;
-    if (file.st_ctim.tv_sec < written.tv_sec ||
-        (file.st_ctim.tv_sec == written.tv_sec && file.st_ctim.tv_nsec < written.tv_nsec)) {
-      return false;
-    }
-    return std::none_of(outputs.begin(), outputs.end(), [&](const VexBatchPrintPendingCommit& output) {
-      return output.device == static_cast<std::uint64_t>(file.st_dev) &&
-             output.inode == static_cast<std::uint64_t>(file.st_ino);
-    });
-  }
-};
-
-// The first of the names an output asked for `asked` may take (the name, then "-2", "-3" … while taken) that
-// holds a file the records do not account for.
-std::optional<std::string> unaccountedOutput(const std::string& asked, const Recorded& recorded) {
-  struct stat file {};
-  for (int n = 1; n <= kVexBatchLastNumberedPath; ++n) {
-    const std::string path = n == 1 ? asked : vexBatchNumberedOutputPath(asked, std::to_string(n));
-    if (::lstat(path.c_str(), &file) != 0) return std::nullopt;
-    if (recorded.unaccounted(file)) return path;
-  }
-  return std::nullopt;
-}
-
-// An output under a name a page still to plot would take, put there since the snapshot was written and not a
-// file the journal records, says the job went on past its records (a journal lost, emptied or cut short). Why
-// the job cannot be resumed then; nothing when no such output is there.
-std::optional<std::string> outputsBeyondRecords(const VexBatchPrintPendingJob& job, const Recorded& recorded) {
-  const std::string folder = utf8(job.outputPath);
-  const auto found = [&](const std::string& path, std::uint64_t page) -> std::optional<std::string> {
-    return "page " + std::to_string(page) + ", which the records call still to plot, was written since they were: \"" +
-           path + "\"";
-  };
-  if (job.merged) {
-    if (std::optional<std::string> path = unaccountedOutput(utf8(vexBatchEnsurePdfExtension(job.outputPath)), recorded)) {
-      return found(*path, job.completedPageCount + 1);
-    }
-    return std::nullopt;
-  }
-  for (std::size_t i = 0; i < job.pages.size(); ++i) {
-    const std::wstring name = vexBatchApplyNameTemplate(job.nameTemplate, job.pages[i], i + 1) + L".pdf";
-    const std::string asked = foundation::appendingPathComponent(folder, utf8(name));
-    if (std::optional<std::string> path = unaccountedOutput(asked, recorded)) {
-      return found(*path, job.completedPageCount + i + 1);
-    }
-  }
-  return std::nullopt;
 }
 
 // A snapshot that cannot be used is kept beside, under a name of its own, and said once: it is gone from its
@@ -431,6 +422,36 @@ void setAside(const std::string& path, const std::string& reason) {
   cad::acutPrintf(L"\nQuodline: the pending job in \"%ls\" cannot be resumed: %ls; %ls.",
                   foundation::wideFromUtf8Lossy(path).c_str(), foundation::wideFromUtf8Lossy(reason).c_str(),
                   where.c_str());
+}
+
+// A job's records moved away with their folder (renamed beside where it belongs) while no run was there to write
+// them again: found at the next start among the folders beside the data folder, and brought back with their
+// journal, said once. Only a snapshot of this system that is the user's own file is taken.
+void bringBackMovedRecords(const std::string& current) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(current).parent_path();
+  std::error_code error;
+  fs::directory_iterator entries(folder.parent_path(), error);
+  int looked = 0;
+  for (; !error && entries != fs::directory_iterator() && looked < 4096; entries.increment(error), ++looked) {
+    const fs::path candidate = entries->path();
+    if (candidate == folder || !entries->is_directory(error) || entries->is_symlink(error)) continue;
+    const std::string snapshot = (candidate / kSnapshotName).string();
+    const foundation::ReadResult read = foundation::readOwnFile(snapshot, kMostSnapshotBytes);
+    if (!read) continue;
+    const foundation::JsonResult parsed = foundation::parseJson(read.data);
+    const std::optional<std::string> generator =
+        parsed && parsed.value.is_object() ? foundation::jsonString(parsed.value, "generator") : std::nullopt;
+    if (!generator || !generator->starts_with("Quodline pending job")) continue;
+    if (!foundation::createDirectory(folder.string(), true) || !foundation::moveItem(snapshot, current)) return;
+    const std::string journal = (candidate / kJournalName).string();
+    if (foundation::itemExists(journal)) static_cast<void>(foundation::moveItem(journal, vexBatchPendingJobJournalPath()));
+    cad::acutPrintf(L"\nQuodline: an unfinished job's records were found in \"%ls\", moved from the data folder; "
+                    L"they are back in \"%ls\".",
+                    foundation::wideFromUtf8Lossy(candidate.string()).c_str(),
+                    foundation::wideFromUtf8Lossy(folder.string()).c_str());
+    return;
+  }
 }
 
 // Moves a usable snapshot from the older place to the current one, where nothing stands yet.
@@ -489,6 +510,7 @@ bool vexBatchStorePendingJobText(std::string_view text, const std::string& ident
   ::unlink(vexBatchPendingJobJournalPath().c_str());
   std::string ignored;
   static_cast<void>(journal.restart(identity, ignored));
+  vexBatchRemoveRecordsLeftInMovedFolder(kSnapshotName, kJournalName);
   return true;
 }
 
@@ -505,8 +527,18 @@ bool vexBatchWritePendingJobSnapshot(VexBatchPrintPendingJob const& job, const s
     }
     pages.push_back(std::move(*text));
   }
+  std::vector<std::string> done;
+  done.reserve(job.donePages.size());
+  for (const VexBatchPrintDonePage& page : job.donePages) {
+    std::optional<std::string> text = vexBatchPendingDonePageText(page);
+    if (!text) {
+      reason = "a text or number of a page cannot be written as it is";
+      break;
+    }
+    done.push_back(std::move(*text));
+  }
   std::optional<std::string> text;
-  if (reason.empty()) text = vexBatchPendingJobText(job, state.value_or("pending"), pages, reason);
+  if (reason.empty()) text = vexBatchPendingJobText(job, state.value_or("pending"), pages, done, reason);
   VexBatchPendingJobJournal journal(vexBatchPendingJobJournalPath());
   const bool written = text && vexBatchStorePendingJobText(*text, vexBatchPendingJobIdentity(job, pages), journal, reason);
   if (error) *error = written ? std::string() : reason;
@@ -540,6 +572,11 @@ bool vexBatchLoadPendingJobSnapshot(VexBatchPrintPendingJob& job, std::wstring* 
     path = legacy;
     read = foundation::readOwnFile(legacy, kMostSnapshotBytes);
   }
+  if (!read && read.code == ENOENT) {
+    bringBackMovedRecords(current);
+    path = current;
+    read = foundation::readOwnFile(current, kMostSnapshotBytes);
+  }
   const auto refuse = [&](const std::string& reason) {
     static_cast<void>(setAside(path, reason));  // where it went is said on the command line
     if (refusal) *refusal = foundation::wideFromUtf8Lossy(reason);
@@ -549,18 +586,14 @@ bool vexBatchLoadPendingJobSnapshot(VexBatchPrintPendingJob& job, std::wstring* 
     if (read.code != ENOENT) return refuse(read.error);
     return false;
   }
-  struct stat snapshot {};
-  if (::lstat(path.c_str(), &snapshot) != 0) return refuse(foundation::errorText(errno));
   JobRead loaded = jobFrom(read.data);
   // What the job did since its snapshot was written whole; only the current place has a journal.
-  Recorded recorded;
-  recorded.written = snapshot.st_mtim;
-  if (loaded.job && path == current) loaded = withJournal(std::move(loaded), recorded.outputs);
+  if (loaded.job && path == current) loaded = withJournal(std::move(loaded));
   if (!loaded.job) return refuse(loaded.refusal);
-  const std::optional<VexBatchPrintPendingCommit> committing = loaded.job->committing;
-  if (dropCommittedOutput(*loaded.job)) recorded.outputs.push_back(*committing);
-  // Records that lost what the job did since are no ground for a resume.
-  if (std::optional<std::string> beyond = outputsBeyondRecords(*loaded.job, recorded)) return refuse(*beyond);
+  dropCommittedOutput(*loaded.job);
+  // What the job counts done is what is on disk, by content: a page whose PDF is gone or changed is plotted again.
+  replotChangedPages(*loaded.job);
+  loaded.job->resumed = true;
   if (path == legacy) adoptLegacySnapshot(current, legacy);
   if (loaded.job->pages.empty()) {
     // The job was done but for its snapshot's removal.
@@ -591,18 +624,16 @@ void vexBatchRemoveOrphanPendingJobJournal() {
 std::optional<std::string> vexBatchPendingPageDoneRecord(VexBatchPrintPageSpec const& page, std::uint64_t completed,
                                                          VexBatchPrintPendingCommit const& output) {
   const std::optional<Json> done = pageIdentity(page);
-  const std::optional<std::string> path = foundation::utf8FromWide(output.path);
-  if (!done || !path) return std::nullopt;
-  return oneLine(Json{{"done", *done},
-                      {"completed", completed},
-                      {"output", {{"path", *path}, {"device", output.device}, {"inode", output.inode}}}});
+  const std::optional<Json> file = vexBatchPendingOutputDictionary(output);
+  if (!done || !file) return std::nullopt;
+  return oneLine(Json{{"done", *done}, {"completed", completed}, {"output", *file}});
 }
 
 std::optional<std::string> vexBatchPendingCommitRecord(VexBatchPrintPageSpec const* page,
                                                        VexBatchPrintPendingCommit const& commit) {
-  const std::optional<std::string> path = foundation::utf8FromWide(commit.path);
-  if (!path) return std::nullopt;
-  Json record = {{"committing", {{"path", *path}, {"device", commit.device}, {"inode", commit.inode}}}};
+  const std::optional<Json> file = vexBatchPendingOutputDictionary(commit);
+  if (!file) return std::nullopt;
+  Json record = {{"committing", *file}};
   if (page != nullptr) {
     const std::optional<Json> identity = pageIdentity(*page);
     if (!identity) return std::nullopt;
@@ -615,4 +646,8 @@ bool vexBatchPendingJobMatchesCurrentDrawing(VexBatchPrintPendingJob const& job)
   if (job.drawingPath.empty()) return true;
   const std::string current = comparablePath(vexBatchCurrentDrawingPath());
   return !current.empty() && current == comparablePath(job.drawingPath);
+}
+
+std::wstring vexBatchOtherDrawingRefusal(VexBatchPrintPendingJob const& job) {
+  return L"This job belongs to another DWG: " + job.drawingPath + L"; open it before resuming";
 }

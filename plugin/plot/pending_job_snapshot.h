@@ -40,11 +40,14 @@
 // refusal is said once on the command line with its reason and where the files went, and the reason goes into
 // `refusal`. Refused: a snapshot damaged, foreign, implausible, a link, a folder, another user's, or with pages
 // that do not add up to its total; a journal that cannot be read, is damaged, names pages the job does not have
-// next or a page whose file is not there, or continues another snapshot past its counts (one left from before the
-// snapshot's last whole write is dropped); and a file put since the snapshot was written, under a name a page
-// still to plot would take, that the journal does not account for. A job with nothing else left is finished: its
-// snapshot is removed and the answer is false. While another process runs a job nothing is read, and `refusal`
-// names that process.
+// next, or continues another snapshot past its counts (one left from before the snapshot's last whole write is
+// dropped). Every page counted done, by the snapshot or the journal, is checked by content against what was put
+// in place for it: one whose PDF is gone or holds other bytes goes back to be plotted again (counted in the job's
+// replotGone and replotChanged, each said on the command line). A file under a name a page still to plot would
+// take is never judged: it is the user's unless the records say the job put those very bytes there. Nothing is
+// compared by time. A job with nothing else left is finished: its snapshot is removed and the answer is false.
+// While another process runs a job nothing is read, and `refusal` names that process. When the data folder
+// holds no snapshot, one moved away with its folder beside it is brought back and said.
 [[nodiscard]] bool vexBatchLoadPendingJobSnapshot(VexBatchPrintPendingJob& job, std::wstring* refusal = nullptr);
 // Puts a snapshot's text (pending_job_text.h) in place through a work file, then starts `journal` over as the
 // journal that continues it (`identity`). False, with the reason, when another process runs a job or the text
@@ -77,3 +80,6 @@ void vexBatchRemoveOrphanPendingJobJournal();
 // Whether the job belongs to the drawing that is open: a job of an unsaved drawing (no path) belongs to any;
 // otherwise the paths, standardised, are compared without regard to case.
 [[nodiscard]] bool vexBatchPendingJobMatchesCurrentDrawing(VexBatchPrintPendingJob const& job);
+// Why a job of another drawing is not run here, naming that drawing (the executor's words, English in every
+// language): "This job belongs to another DWG: <path>; open it before resuming".
+[[nodiscard]] std::wstring vexBatchOtherDrawingRefusal(VexBatchPrintPendingJob const& job);

@@ -23,12 +23,21 @@ inline constexpr char kVexBatchPendingModelSource[] = "model-frame";
 // written as it is (a text that is not valid Unicode, a box that is not a number).
 [[nodiscard]] std::optional<std::string> vexBatchPendingPageText(VexBatchPrintPageSpec const& page);
 
-// The whole snapshot of `job` with the state word, its page list made of `pageTexts` (job.pages is not looked
-// at): byte for byte what serialising the job's JSON tree gives. Nothing, with the reason in `error`, for a job
+// An output's record: its path, the file where it was written and what it holds; nothing when the path is not
+// valid Unicode.
+[[nodiscard]] std::optional<nlohmann::json> vexBatchPendingOutputDictionary(VexBatchPrintPendingCommit const& output);
+
+// One page done, with its PDF, as it stands in the snapshot's list of pages done; nothing as for a page.
+[[nodiscard]] std::optional<std::string> vexBatchPendingDonePageText(VexBatchPrintDonePage const& done);
+
+// The whole snapshot of `job` with the state word, its page list made of `pageTexts` and its list of pages done
+// of `doneTexts` (job.pages and job.donePages are not looked at): byte for byte what serialising the job's JSON
+// tree gives. Nothing, with the reason in `error`, for a job
 // that cannot be resumed (not active, no pages, no output path) or a text that cannot be written.
 [[nodiscard]] std::optional<std::string> vexBatchPendingJobText(VexBatchPrintPendingJob const& job,
                                                                 std::string_view state,
                                                                 std::span<const std::string> pageTexts,
+                                                                std::span<const std::string> doneTexts,
                                                                 std::string& error);
 
 // What tells one snapshot from any other by what it means to a resume: the job's texts, flags, counts and the

@@ -9,12 +9,26 @@
 
 #include "recognition/page_spec.h"
 
-// An output being put in place under its final name: the work file (device and inode, which the rename keeps)
-// and the name it is about to take.
+// An output being put in place under its final name, or put there: the name, and the file by what it holds (its
+// size and digest, file_content.h) and where it was written (device and inode, which the rename keeps).
 struct VexBatchPrintPendingCommit {
   std::wstring path;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::uint64_t digest = 0;
+};
+
+// A page of a split job counted done, with the PDF put in place for it.
+struct VexBatchPrintDonePage {
+  VexBatchPrintPageSpec page;
+  VexBatchPrintPendingCommit output;
+};
+
+// A page to plot again whose earlier PDF, the job's own, stands changed at `path`: its plot replaces that file.
+struct VexBatchPrintOwnOutput {
+  std::uint64_t outputIndex = 0;
+  std::wstring path;
 };
 
 struct VexBatchPrintPendingJob {
@@ -30,7 +44,18 @@ struct VexBatchPrintPendingJob {
   // Set only in the snapshot written just before an output takes its name (the first page left, or the merged
   // PDF): a resume after a kill then knows whether that output is already in place.
   std::optional<VexBatchPrintPendingCommit> committing;
+  // The split job's pages counted done with their PDFs, as far as its records name them (an older snapshot's
+  // count may hold more), checked at every resume.
+  std::vector<VexBatchPrintDonePage> donePages;
+  std::vector<VexBatchPrintOwnOutput> ownOutputs;
   bool active = false;  // a job is staged; never part of the snapshot
+  // Read back from its records (never part of the snapshot): a page's PDF found under its name with the very
+  // bytes a plot of it gives is that page, done by a run whose records were lost.
+  bool resumed = false;
+  // What the last read found of the pages counted done (never part of the snapshot): how many go back to be
+  // plotted again because their PDF is gone, and because it holds other bytes.
+  std::uint64_t replotGone = 0;
+  std::uint64_t replotChanged = 0;
   // Why its last run failed where running it again fails the same way (a layout the drawing cannot make
   // current); empty otherwise. Kept in the snapshot, so that after a restart the user is asked before a run.
   std::wstring blockedReason;

@@ -18,6 +18,7 @@
 #include "plot/isolated_plots.h"
 #include "plot/last_result.h"
 #include "plot/merged_job_checks.h"
+#include "plot/file_content.h"
 #include "plot/output_commit.h"
 #include "plot/output_naming.h"
 #include "plot/output_placement.h"
@@ -58,6 +59,7 @@ class SnapshotSaver {
     if (tell(recorder_.committing(page, commit, error_))) return std::nullopt;
     return "the pending job cannot be saved for a resume: " + error_;
   }
+  const std::optional<VexBatchPrintPendingCommit>& output(std::size_t page) const { return recorder_.output(page); }
 
  private:
   bool tell(bool saved) {
@@ -80,9 +82,20 @@ bool refused() {
     gBatchPrintLastError = reason;
     return true;
   };
-  if (!gBatchPrintPendingJob.active) return refuse(L"No staged batch-print job");
+  if (!gBatchPrintPendingJob.active) {
+    // A job kept for another drawing is named, never taken for none.
+    VexBatchPrintPendingJob kept;
+    if (vexBatchLoadPendingJobSnapshot(kept) && !vexBatchPendingJobMatchesCurrentDrawing(kept)) {
+      gBatchPrintLastSucceeded = false;
+      gBatchPrintLastError = vexBatchOtherDrawingRefusal(kept);
+      return true;
+    }
+    return refuse(L"No staged batch-print job");
+  }
   if (!vexBatchPendingJobMatchesCurrentDrawing(gBatchPrintPendingJob)) {
-    return refuse(L"Pending job belongs to a different drawing");
+    gBatchPrintLastSucceeded = false;
+    gBatchPrintLastError = vexBatchOtherDrawingRefusal(gBatchPrintPendingJob);
+    return true;
   }
   if (cad::acplProcessPlotState() != 0) return refuse(L"Another plot job is already running");
   return false;
@@ -96,18 +109,35 @@ VexBatchPrintPendingJob remainingFrom(const VexBatchPrintPendingJob& run, std::s
   return rest;
 }
 
-// The staged job becomes the run past its first `done` pages: the run is copied once, then a page leaves it at a
-// time, unless it was changed meanwhile.
-void advanceStagedJob(const VexBatchPrintPendingJob& run, std::size_t done) {
+// The staged job becomes the run past its first `done` pages, the last of them done into `output`: the run is
+// copied once, then a page leaves it at a time, unless it was changed meanwhile.
+void advanceStagedJob(const VexBatchPrintPendingJob& run, std::size_t done, const SnapshotSaver& snapshot) {
   VexBatchPrintPendingJob& staged = gBatchPrintPendingJob;
   const bool inStep = done > 1 && staged.active && staged.completedPageCount + 1 == run.completedPageCount + done &&
-                      staged.pages.size() + done == run.pages.size() + 1;
+                      staged.pages.size() + done == run.pages.size() + 1 &&
+                      staged.donePages.size() + 1 == run.donePages.size() + done;
   if (!inStep) {
     staged = remainingFrom(run, done);
+    for (std::size_t page = 0; page < done; ++page) {
+      if (const std::optional<VexBatchPrintPendingCommit>& output = snapshot.output(page)) {
+        staged.donePages.push_back({run.pages[page], *output});
+      }
+    }
     return;
+  }
+  if (const std::optional<VexBatchPrintPendingCommit>& output = snapshot.output(done - 1)) {
+    staged.donePages.push_back({staged.pages.front(), *output});
   }
   staged.pages.erase(staged.pages.begin());
   ++staged.completedPageCount;
+}
+
+// The file of the job's own that the plot of `page` replaces: its earlier PDF, found changed at the last resume.
+const std::wstring* ownOutputOf(const VexBatchPrintPendingJob& run, const VexBatchPrintPageSpec& page) {
+  for (const VexBatchPrintOwnOutput& own : run.ownOutputs) {
+    if (own.outputIndex == page.outputIndex) return &own.path;
+  }
+  return nullptr;
 }
 
 // Before the output of the run's page `page` (or of the whole run) takes its name at `target`, the snapshot says
@@ -116,10 +146,11 @@ void advanceStagedJob(const VexBatchPrintPendingJob& run, std::size_t done) {
 VexBatchCommitWatch recordingCommits(std::optional<std::size_t> page, const std::wstring& target,
                                      SnapshotSaver& snapshot) {
   return VexBatchCommitWatch([page, output = vexBatchNSString(target), &snapshot](
-                                 const std::string& workTarget, const std::string& path, dev_t device,
-                                 ino_t inode) -> std::optional<std::string> {
+                                 const std::string& workTarget, const std::string& path,
+                                 const VexBatchFileContent& work) -> std::optional<std::string> {
     if (workTarget != output) return std::nullopt;  // an isolated page on its way to the merge
-    return snapshot.committing(page, VexBatchPrintPendingCommit{vexBatchWideString(path), device, inode});
+    return snapshot.committing(page, VexBatchPrintPendingCommit{vexBatchWideString(path), work.device, work.inode,
+                                                                work.size, work.digest});
   });
 }
 
@@ -134,6 +165,9 @@ bool runSplit(const VexBatchPrintPendingJob& run, std::shared_ptr<VexBatchPrintP
   progress->show();
 
   const std::string folder = vexBatchNSString(run.outputPath);
+  // A resumed job whose records lost some pages finds them under their names, the very bytes, and counts them.
+  std::optional<SameContentIsCommitted> found;
+  if (run.resumed) found.emplace();
   for (std::size_t i = 0; i < run.pages.size(); ++i) {
     // A cancel that came while the last page was finished stops the job before its next page.
     if (progress->cancelled()) {
@@ -143,8 +177,15 @@ bool runSplit(const VexBatchPrintPendingJob& run, std::shared_ptr<VexBatchPrintP
     const VexBatchPrintPageSpec& page = run.pages[i];
     const std::wstring name = vexBatchApplyNameTemplate(run.nameTemplate, page, i + 1) + L".pdf";
     const std::string asked = foundation::appendingPathComponent(folder, vexBatchNSString(name));
-    const std::wstring path = vexBatchUniqueOutputPath(vexBatchWideString(asked), run.overwriteExisting);
-    if (!vexBatchConfirmOutputReplacement(path, run.overwriteExisting)) return false;
+    std::wstring path;
+    if (const std::wstring* own = ownOutputOf(run, page)) {
+      // The job's own earlier PDF of this page, changed since: replaced without asking, as no one else's file is.
+      path = *own;
+      vexBatchAgreeToReplace(vexBatchNSString(path));
+    } else {
+      path = vexBatchUniqueOutputPath(vexBatchWideString(asked), run.overwriteExisting);
+      if (!vexBatchConfirmOutputReplacement(path, run.overwriteExisting)) return false;
+    }
     const VexBatchCommitWatch watch = recordingCommits(i, path, snapshot);
     const AskedOutputName counting(vexBatchNSString(path), asked);
     if (!vexDuzozAredDocument({page}, path, run.styleSheet, progress.get(),
@@ -152,7 +193,7 @@ bool runSplit(const VexBatchPrintPendingJob& run, std::shared_ptr<VexBatchPrintP
       return false;
     }
     gBatchPrintLastOutputs.push_back(gBatchPrintLastOutput);  // a name taken meanwhile gave the next free one
-    advanceStagedJob(run, i + 1);
+    advanceStagedJob(run, i + 1, snapshot);
     if (i + 1 < run.pages.size() && !snapshot.pagesDone(i + 1)) return false;
   }
   return true;
@@ -204,6 +245,11 @@ bool verifySplitOutputs(const VexBatchPrintPendingJob& run, const Outputs& outpu
     staged = run;  // not in step with the run: its pages done are not known, all are plotted again
     return false;
   }
+  for (const VexBatchPrintPageSpec& page : failed) {
+    std::erase_if(staged.donePages, [&](const VexBatchPrintDonePage& done) {
+      return done.page.outputIndex == page.outputIndex && done.page.name == page.name;
+    });
+  }
   staged.pages.insert(staged.pages.begin(), failed.begin(), failed.end());
   staged.completedPageCount -= failed.size();
   return false;
@@ -230,10 +276,13 @@ void openOutput(const std::string& path, const Outputs& outputs) {
       foundation::format(translatedText("输出完成，但默认应用未能打开文件；已在 Finder 中定位：%@"), path));
 }
 
-void tellPanel(bool success, const std::string& openPath, const Outputs& outputs) {
+void tellPanel(bool success, bool mergedCancel, const std::string& openPath, const Outputs& outputs) {
   if (!success) {
+    // A merged PDF is written whole at its end, so a cancel of a merged job keeps none of its pages.
+    const std::string cancelled = mergedCancel ? translatedText("输出已取消；合并 PDF 只在全部页面输出后写出，继续任务将重新输出全部页面")
+                                               : translatedText("输出已取消");
     plotPanelRefreshRecoveryState(gBatchPrintLastCancelled
-                                      ? translatedText("输出已取消")
+                                      ? cancelled
                                       : foundation::format(translatedText("输出失败：%@"), gBatchPrintLastError));
   } else {
     plotPanelOrderOut();
@@ -257,7 +306,7 @@ bool vexBatchPrintExecutePending() {
   // One job at a time per user: another host's job and its records stay as they are.
   if (std::string holder; !vexBatchClaimPendingJob(holder)) {
     gBatchPrintLastSucceeded = false;
-    gBatchPrintLastError = L"Pending job cannot be run: " + vexBatchWideString(holder);
+    gBatchPrintLastError = vexBatchWideString(holder);
     return false;
   }
   gBatchPrintLastCancelled = false;
@@ -314,6 +363,7 @@ bool vexBatchPrintExecutePending() {
   std::string openPath;
   if (success && run.merged && !outputs.paths.empty()) openPath = outputs.paths.front();
   if (success && !run.merged) openPath = vexBatchNSString(run.outputPath);
-  runOnMainThread([success, openPath, outputs] { tellPanel(success, openPath, outputs); });
+  const bool mergedCancel = run.merged && gBatchPrintLastCancelled;
+  runOnMainThread([success, mergedCancel, openPath, outputs] { tellPanel(success, mergedCancel, openPath, outputs); });
   return success;
 }

@@ -13,9 +13,11 @@
 #include "foundation/paths.h"
 #include "foundation/uuid.h"
 #include "panels/batch_print_panel_controller.h"
+#include "panels/job_status_line.h"
 #include "panels/lite_panel.h"
 #include "panels/lite_work.h"
 #include "plot/output_placement.h"
+#include "plot/pending_job_claim.h"
 #include "plot/plot_style_queries.h"
 #include "plot/print_jobs.h"
 #include "queue/file_queue_panel.h"
@@ -86,6 +88,18 @@ void vexBatchPrintFilesStart() {
     panel.setStatus(QDLT("请先完成当前未完成打印任务，再开始文件队列。"));
     return;
   }
+  // One export at a time per user: the queue too waits for another host's job.
+  if (std::string reason; !vexBatchClaimPendingJob(reason)) {
+    const std::string process = vexBatchPendingJobHolderProcess();
+    panel.setStatus(process.empty() ? reason : vexBatchHolderRefusalText(process));
+    return;
+  }
+  // Held from here to the run's end; a start that stops before the run lets it go.
+  struct ClaimUntilRunEnds {
+    ~ClaimUntilRunEnds() {
+      if (!gBatchFileQueueRunning) vexBatchReleasePendingJob();
+    }
+  } claim;
   std::vector<std::string> paths;
   for (const QDLQueueRow& row : panel.items()) paths.push_back(row->path);
   if (!vexBatchQueueRequireClosedFiles(paths)) return;

@@ -12,6 +12,7 @@
 #include "foundation/text.h"
 #include "panels/lite_panel.h"
 #include "pdf/output_verification.h"
+#include "plot/pending_job_claim.h"
 #include "queue/dwg_discovery.h"
 #include "queue/file_queue_panel.h"
 #include "queue/file_queue_state.h"
@@ -124,6 +125,7 @@ void endRun() {
 
   vexBatchQueueReport();
   gBatchFileQueueRunning = false;
+  vexBatchReleasePendingJob();  // another host may export now
   if (!gBatchFilePanel) return;
   QDLFileQueuePanel& panel = *gBatchFilePanel;
   panel.setBusy(false);

@@ -43,6 +43,7 @@ bool assemblePages(const std::vector<AssembledPage>& pages, std::string& bytes, 
     QPDFWriter writer(pdf);
     writer.setOutputMemory();
     writer.setObjectStreamMode(qpdf_o_generate);
+    writer.setDeterministicID(true);  // the same sheets give the same bytes
     writer.write();
     const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
     bytes.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());

@@ -162,8 +162,9 @@ TEST_F(InterruptedPlotTest, ALongJobKilledAtAnyKindOfMomentFinishesWithEveryPage
       {"the second page recorded in the journal", pauseAt("pending job page recorded", 2), "PROBE paused at", 2},
       {"page 5's output announced, not yet in place", pauseAt("pending job commit recorded", 5), "PROBE paused at", 4},
       {"page 5's output in place, not yet recorded done", pauseAt("output committed", 5), "PROBE paused at", 5},
-      {"the snapshot written whole, its old journal still there", pauseAt("pending job written", 2), "PROBE paused at",
-       6},
+      // A job this short is compacted only at its start: its journal never grows as large as the snapshot.
+      {"the snapshot written whole, its old journal still there", pauseAt("pending job written", 1), "PROBE paused at",
+       0},
       {"page 8 half drawn", {"QDLPROBEHANG", "8"}, "PROBE hanging on page 8", 7},
   };
   RunOptions options;
@@ -311,7 +312,8 @@ TEST_F(InterruptedPlotTest, AHostKilledInAPageLeavesTheEarlierPdfsAndAResumableJ
   const foundation::ReadResult saved = foundation::readFile(vexBatchPendingJobSnapshotPath());
   ASSERT_TRUE(saved) << saved.error;
   const nlohmann::json snapshot = nlohmann::json::parse(saved.data);
-  EXPECT_EQ(snapshot.value("state", ""), "pending");
+  // Written whole at the job's start: the three pages done are lines of the journal.
+  EXPECT_EQ(snapshot.value("state", ""), "running");
   EXPECT_EQ(snapshot.value("totalPageCount", 0), 7);
   EXPECT_LE(snapshot.value("completedPageCount", 0), 3);
   EXPECT_EQ(snapshot.value("completedPageCount", 0) + snapshot["pages"].size(), 7u);

@@ -112,6 +112,9 @@ class PlotOutputs : public ::testing::Test {
                       options_);
   }
 
+  // The job an earlier case kept goes, as the user's discard would take it.
+  void forgetKeptJob() const { std::filesystem::remove_all(home_ / "data/Quodline"); }
+
   // A new session, as the user starts the host again after a kill.
   void startAgain() const {
     InteractiveProgram next(QUODL_CADHOST, {"--no-autoload", "--load", QUODL_MODULE}, options_);
@@ -148,6 +151,7 @@ TEST_F(PlotOutputs, NothingIsReplacedThatTheUserDidNotAgreeToAndNeverAReadOnlyFi
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    forgetKeptJob();  // each case starts as a user with no job kept, of this drawing or another
     const std::string folder = home_ / ("out/" + std::to_string(++n));
     ASSERT_TRUE(foundation::createDirectory(folder, false));
     const std::string target = folder + "/site.pdf";
@@ -226,6 +230,7 @@ TEST_F(PlotOutputs, NothingIsReplacedThatTheUserDidNotAgreeToAndNeverAReadOnlyFi
   };
   for (const ReadOnly& c : readOnly) {
     SCOPED_TRACE(c.what);
+    forgetKeptJob();  // each case starts as a user with no job kept, of this drawing or another
     const std::string folder = home_ / ("out/" + std::to_string(++n));
     ASSERT_TRUE(foundation::createDirectory(folder, false));
     const std::string kept = folder + "/" + c.name;
@@ -277,8 +282,8 @@ TEST_F(PlotOutputs, ASecondHostsExportIsRefusedWhileTheFirstsJobRunsAndNoJobIsLo
   choose(*second, false, out);
   second->writeLine("@click batchPrintPanel export");
   second->writeLine("@read batchPrintPanel status");
-  EXPECT_TRUE(second->waitForOutput("another export is running in process " +
-                                    std::to_string(first->processIdentifier())))
+  EXPECT_TRUE(second->waitForOutput("另一个导出正在进程 " + std::to_string(first->processIdentifier()) +
+                                    " 中运行；需等它的任务结束。"))
       << second->output();
   second->kill();
   first->kill();
@@ -298,6 +303,94 @@ TEST_F(PlotOutputs, ASecondHostsExportIsRefusedWhileTheFirstsJobRunsAndNoJobIsLo
     EXPECT_EQ(pdfPages(out + "/" + name), 1u) << name;
   }
   EXPECT_EQ(leftovers({out}), std::vector<std::string>{});
+}
+
+// Item: one export at a time however the data folder is moved under a running job. While the first host is held
+// inside its second sheet, the data folder is renamed, removed, or renamed and made anew: a second host's export
+// is still refused, naming the first's process. Run on, the first job finishes with every sheet once and leaves
+// no job to be offered again; killed instead, its records are found where the folder went at the next start,
+// and its resume writes every sheet once.
+TEST_F(PlotOutputs, TheDataFolderMovedUnderARunningJobLetsNoSecondExportRunAndLosesNoJob) {
+  const std::string data = home_ / "data/Quodline";
+  const std::string moved = home_ / "data/Quodline-moved";
+  struct Case {
+    const char* what;
+    std::function<void()> move;
+    bool kill;  // both hosts killed after the move; else the first runs on
+  };
+  const std::vector<Case> cases = {
+      {"renamed, both hosts killed", [&] { std::filesystem::rename(data, moved); }, true},
+      {"renamed and made anew, both hosts killed",
+       [&] {
+         std::filesystem::rename(data, moved);
+         std::filesystem::create_directory(data);
+       },
+       true},
+      {"renamed, run on", [&] { std::filesystem::rename(data, moved); }, false},
+      {"removed, run on", [&] { std::filesystem::remove_all(data); }, false},
+      {"renamed and made anew, run on",
+       [&] {
+         std::filesystem::rename(data, moved);
+         std::filesystem::create_directory(data);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = home_ / "out/split";
+    std::filesystem::remove_all(out);
+    std::filesystem::remove_all(data);
+    std::filesystem::remove_all(moved);
+    std::filesystem::remove(go());
+    ASSERT_TRUE(foundation::createDirectory(out, true));
+    const std::unique_ptr<InteractiveProgram> first = host(kLayouts);
+    choose(*first, false, out);
+    holdOn(*first, 2);
+    first->writeLine("@click batchPrintPanel export");
+    ASSERT_TRUE(first->waitForOutput("PROBE paused on page 2")) << first->output();
+    c.move();
+
+    const std::unique_ptr<InteractiveProgram> second = host(kLayouts);
+    choose(*second, false, home_ / "out");
+    second->writeLine("@click batchPrintPanel export");
+    second->writeLine("@read batchPrintPanel status");
+    EXPECT_TRUE(second->waitForOutput("另一个导出正在进程 " + std::to_string(first->processIdentifier())))
+        << second->output();
+    second->kill();
+
+    if (c.kill) {
+      first->kill();
+      InteractiveProgram next(QUODL_CADHOST, {"--no-autoload", "--load", QUODL_MODULE, kLayouts}, options_);
+      next.writeLine("QUODL");
+      next.writeLine("@read batchPrintPanel status");
+      EXPECT_TRUE(next.waitForOutput("已完成 1 / 3 页")) << next.output();
+      EXPECT_NE(next.output().find("records were found in \"" + moved + "\", moved from the data folder"),
+                std::string::npos)
+          << next.output();
+      next.writeLine("@click batchPrintPanel resume");
+      EXPECT_TRUE(next.waitForOutput("DUZOZAREDEXEC=PASS")) << next.output();
+      next.writeLine("QUIT");
+      EXPECT_EQ(next.wait(), 0) << next.output();
+    } else {
+      release();
+      EXPECT_TRUE(first->waitForOutput("DUZOZAREDEXEC=PASS")) << first->output();
+      EXPECT_NE(first->output().find("\"" + data + "\" was moved or removed while the job ran"), std::string::npos)
+          << first->output();
+      first->writeLine("QUIT");
+      EXPECT_EQ(first->wait(), 0) << first->output();
+      // Nothing is left to be offered again, where the folder is or where it went.
+      EXPECT_FALSE(std::filesystem::exists(data + "/pending-job.json"));
+      EXPECT_FALSE(std::filesystem::exists(moved + "/pending-job.json"));
+      EXPECT_FALSE(std::filesystem::exists(moved + "/pending-job.journal"));
+    }
+    const std::vector<std::string> written = folderEntries(out);
+    ASSERT_EQ(written.size(), kLayoutsSheets);
+    for (const std::string& name : written) {
+      EXPECT_FALSE(name.ends_with("-2.pdf")) << name;
+      EXPECT_EQ(pdfPages(out + "/" + name), 1u) << name;
+    }
+    EXPECT_EQ(leftovers({out}), std::vector<std::string>{});
+  }
 }
 
 // Item: a journal left without its snapshot (the host killed while a finished job removed them) goes at the next
@@ -333,6 +426,7 @@ TEST_F(PlotOutputs, NoWorkFileOrFolderIsLeftAfterAnyOutcomeOrAfterTheNextStart) 
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    forgetKeptJob();  // each case starts as a user with no job kept, of this drawing or another
     const std::string folder = home_ / ("out/" + std::to_string(++n));
     const std::string renamed = folder + "-renamed";
     ASSERT_TRUE(foundation::createDirectory(folder, false));

@@ -297,28 +297,59 @@ TEST_F(FullPanelOutputTest, AJobRefusedOnReadingSaysWhyInTheStatusLine) {
   EXPECT_FALSE(foundation::itemExists(vexBatchPendingJobSnapshotPath()));
 }
 
-TEST_F(FullPanelOutputTest, AJobOfAnotherDrawingIsNeitherAdoptedNorResumed) {
+// A job kept for another drawing is named with that drawing wherever Resume meets it, and a new export asks in
+// the words of a discard before it replaces it: Cancel (the default) keeps it, "放弃任务" lets it go.
+TEST_F(FullPanelOutputTest, AJobOfAnotherDrawingIsNamedAndNeverDiscardedWithoutAsking) {
   open(kLayoutsSample);
   VexBatchPrintPanelController& p = shown();
   useCustomPath(out() + "/a.pdf");
   p.stagePrint();
   ASSERT_TRUE(gBatchPrintPendingJob.active);
+  const std::string drawing = vexBatchNSString(gBatchPrintPendingJob.drawingPath);
+  const std::string named = "未完成任务属于另一份 DWG：" + drawing + "，请打开该图纸后恢复。";
+  const std::string kept = foundation::readFile(vexBatchPendingJobSnapshotPath()).data;
   gBatchPrintPendingJob = {};
 
   open(kModelSample);
   p.reloadFromActiveDrawing();
   EXPECT_FALSE(gBatchPrintPendingJob.active);
-  EXPECT_FALSE(p.resumeButton()->isEnabled());
+  EXPECT_EQ(p.statusLabel()->stringValue(), named);
+  EXPECT_TRUE(p.resumeButton()->isEnabled());
   const long beeps = toolkit::beepCount();
   p.resumePendingJob();
-  EXPECT_EQ(p.statusLabel()->stringValue(), "没有可恢复的未完成任务。");
+  EXPECT_EQ(p.statusLabel()->stringValue(), named);
   EXPECT_EQ(toolkit::beepCount(), beeps + 1);
+  EXPECT_EQ(queued(), "");
+
+  // A new export here: asked, and Cancel keeps the other drawing's job as it was.
+  // The same sheets in a drawing of another name: a drawing of its own.
+  open(kLayoutsSample, L"/elsewhere/copy.dwg");
+  p.reloadFromActiveDrawing();
+  ASSERT_FALSE(p.allRows().empty());
+  useCustomPath(out() + "/b.pdf");
+  const std::size_t alerts = toolkit::ModalResponder::shared().alerts().size();
+  p.stagePrint();
+  ASSERT_GT(toolkit::ModalResponder::shared().alerts().size(), alerts) << p.statusLabel()->stringValue();
+  const toolkit::AlertRecord asked = toolkit::ModalResponder::shared().alerts()[alerts];
+  EXPECT_EQ(asked.messageText, "未完成任务属于另一份 DWG：" + drawing);
+  EXPECT_EQ(asked.informativeText, "开始新的输出将放弃该任务：任务及其恢复快照将被删除；已输出的 PDF 保留。");
+  EXPECT_EQ(asked.buttonTitles, (std::vector<std::string>{"取消", "放弃任务"}));
+  EXPECT_EQ(p.statusLabel()->stringValue(), named);
+  EXPECT_FALSE(gBatchPrintPendingJob.active);
+  EXPECT_EQ(foundation::readFile(vexBatchPendingJobSnapshotPath()).data, kept);
+  EXPECT_EQ(queued(), "");
+
+  // "放弃任务": the new job takes its place.
+  toolkit::ModalResponder::shared().answerNextAlertWithButton(1);
+  p.stagePrint();
+  ASSERT_TRUE(gBatchPrintPendingJob.active);
+  EXPECT_TRUE(vexBatchPendingJobMatchesCurrentDrawing(gBatchPrintPendingJob));
+  EXPECT_NE(foundation::readFile(vexBatchPendingJobSnapshotPath()).data, kept);
 
   // Adopted while its drawing was in front, then another drawing brought forward.
-  ASSERT_TRUE(vexBatchLoadPendingJobSnapshot(gBatchPrintPendingJob));
+  gBatchPrintPendingJob.drawingPath = vexBatchWideString(drawing);
   p.resumePendingJob();
-  EXPECT_EQ(p.statusLabel()->stringValue(), "未完成任务属于另一份 DWG，请打开原图纸后恢复。");
-  EXPECT_EQ(queued(), "");
+  EXPECT_EQ(p.statusLabel()->stringValue(), named);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "foundation/text.h"
 #include "foundation/user_defaults.h"
 #include "foundation/uuid.h"
+#include "interactive_program.h"
 #include "panels/core_link.h"
 #include "panels/lite_export.h"
 #include "panels/lite_panel.h"
@@ -34,6 +35,7 @@
 #include "panels/lite_plot_style.h"
 #include "pdf/output_verification.h"
 #include "plot/last_result.h"
+#include "plot/pending_job_claim.h"
 #include "plot/plot_style_selection.h"
 #include "plot_job_fixture.h"
 #include "toolkit/modal_responder.h"
@@ -352,6 +354,28 @@ TEST_F(LiteExportTest, TheExportDoesNothingWhileOtherWorkRuns) {
   vexBatchInstallWorkActiveTest(nullptr);
   EXPECT_TRUE(written().empty());
   EXPECT_EQ(drawnPages(), 0);
+}
+
+// One export at a time per user: while another process holds the user's export lock, the compact export plots
+// nothing and names that process.
+TEST_F(LiteExportTest, AnotherProcesssExportComesFirst) {
+  openLayout(L"A3 Block");
+  gBatchLiteOutput = path("lite-out");
+  ASSERT_TRUE(foundation::createDirectory(gBatchLiteOutput, true));
+  const std::string base = fs::path(vexBatchPendingJobFolder()).parent_path();
+  ASSERT_TRUE(foundation::createDirectory(base, true));
+  InteractiveProgram holder("/usr/bin/flock", {"-n", base, "-c", "echo held; cat"}, RunOptions{});
+  ASSERT_TRUE(holder.waitForOutput("held"));
+
+  const VexBatchLiteExportResult result = vexBatchPrintLiteExecute();
+  EXPECT_EQ(result.outcome, VexBatchLiteExportResult::Outcome::failed);
+  EXPECT_EQ(result.error, "Another export is running in process " + std::to_string(holder.processIdentifier()) +
+                              "; its job must end first");
+  EXPECT_EQ(drawnPages(), 0);
+  EXPECT_TRUE(fs::is_empty(gBatchLiteOutput));
+  EXPECT_FALSE(gBatchLitePrinting);
+  holder.closeInput();
+  EXPECT_EQ(holder.wait(), 0);
 }
 
 class LitePlotStyleTest : public LiteExportTest {

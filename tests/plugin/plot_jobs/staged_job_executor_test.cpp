@@ -19,6 +19,7 @@
 #include "foundation/files.h"
 #include "foundation/main_queue.h"
 #include "foundation/text.h"
+#include "pdf/output_verification.h"
 #include "plot/last_result.h"
 #include "plot/panel_link.h"
 #include "plot/pending_job_snapshot.h"
@@ -121,7 +122,7 @@ TEST_F(ExecutorTest, RefusesWithoutChangingTheJobOrItsSnapshot) {
       {"queue running", [] { gBatchFileQueueRunning = true; }, L""},
       {"nothing staged", [] { gBatchPrintPendingJob.active = false; }, L"No staged batch-print job"},
       {"another drawing", [] { gBatchPrintPendingJob.drawingPath = L"/elsewhere/other.dwg"; },
-       L"Pending job belongs to a different drawing"},
+       L"This job belongs to another DWG: /elsewhere/other.dwg; open it before resuming"},
       {"host plotting", [] { cad::setProcessPlotState(true); }, L"Another plot job is already running"},
   };
   for (const Case& c : cases) {
@@ -144,6 +145,16 @@ TEST_F(ExecutorTest, RefusesWithoutChangingTheJobOrItsSnapshot) {
     gBatchFileQueueRunning = false;
     cad::setProcessPlotState(false);
   }
+
+  // Nothing staged here, but a job kept on disk for another drawing: named, never taken for none, and kept.
+  stage(layoutPages(), false, "out");
+  gBatchPrintPendingJob.drawingPath = L"/elsewhere/other.dwg";
+  ASSERT_TRUE(vexBatchWritePendingJobSnapshot(gBatchPrintPendingJob, "cancelled"));
+  gBatchPrintPendingJob = VexBatchPrintPendingJob();
+  const std::string kept = snapshotText();
+  EXPECT_FALSE(vexBatchPrintExecutePending());
+  EXPECT_EQ(gBatchPrintLastError, L"This job belongs to another DWG: /elsewhere/other.dwg; open it before resuming");
+  EXPECT_EQ(snapshotText(), kept);
 }
 
 TEST_F(ExecutorTest, ASplitJobWritesOnePdfPerSheetAndThenForgetsTheJob) {
@@ -156,11 +167,16 @@ TEST_F(ExecutorTest, ASplitJobWritesOnePdfPerSheetAndThenForgetsTheJob) {
   onPage(1, [&] { states.push_back(snapshot().value("state", "")); });
   onPage(2, [&] {
     states.push_back(snapshot().value("state", ""));
-    EXPECT_EQ(snapshot().value("completedPageCount", 0), 1);
+    // The page done is a line of the journal beside the snapshot, which a reader applies.
+    VexBatchPrintPendingJob offered;
+    ASSERT_TRUE(vexBatchLoadPendingJobSnapshot(offered));
+    EXPECT_EQ(offered.completedPageCount, 1u);
+    ASSERT_EQ(offered.donePages.size(), 1u);
+    EXPECT_EQ(offered.donePages.front().page.name, pages.front().name);
   });
 
   ASSERT_TRUE(vexBatchPrintExecutePending()) << narrow(gBatchPrintLastError);
-  EXPECT_EQ(states, (std::vector<std::string>{"running", "pending"}));
+  EXPECT_EQ(states, (std::vector<std::string>{"running", "running"}));
   std::vector<std::string> expected;
   for (std::size_t i = 0; i < pages.size(); ++i)
     expected.push_back("00" + std::to_string(i + 1) + "-" + narrow(pages[i].name) + ".pdf");
@@ -269,7 +285,7 @@ TEST_F(ExecutorTest, ALongSplitJobIsOfferedAsItStandsWhileItsFileIsRewrittenRare
   EXPECT_EQ(snapshot().value("completedPageCount", 0), 14);
   EXPECT_EQ(snapshot()["pages"].size(), 10u);
   EXPECT_EQ(foundation::readFile(vexBatchPendingJobJournalPath()).data.find("done"), std::string::npos);
-  EXPECT_LT(written.size(), 10u) << "the file was rewritten at most pages";
+  EXPECT_LT(written.size(), 4u) << "the file was rewritten at most pages";
 
   cad::publishEngineFaults() = {};
   restartPageCount();
@@ -389,6 +405,65 @@ TEST_F(ExecutorTest, AFullDataFolderNeverLeavesARecordThatUndercounts) {
   ASSERT_TRUE(vexBatchPrintExecutePending()) << narrow(gBatchPrintLastError);
   EXPECT_EQ(drawnPages(), static_cast<int>(pages.size() - done));
   EXPECT_EQ(entries(path("out")).size(), pages.size());  // no sheet twice
+}
+
+// A cancelled split job's PDFs met by the user before the resume, made for real: each page ends on disk once,
+// under its own name, a whole PDF of its own page; a changed one is replaced, a gone one written again, and the
+// pages whose records were lost (the journal gone) are found under their names by their bytes, not written twice.
+TEST_F(ExecutorTest, AResumeEndsWithEveryPageOnDiskOnceWhateverBecameOfItsPdfs) {
+  openSample("chinese-layouts.dxf");
+  const std::vector<VexBatchPrintPageSpec> pages = layoutPages();
+  ASSERT_EQ(pages.size(), 3u);
+  const auto file = [&](std::size_t i) {
+    return path("out") + "/00" + std::to_string(i + 1) + "-" + narrow(pages[i].name) + ".pdf";
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> meet;
+    std::size_t plotted;  // pages the resume plots
+  };
+  const std::vector<Case> cases = {
+      {"page 1 cut short in place", [&] { std::filesystem::resize_file(file(0), 100); }, 2},
+      {"page 2's PDF copied over page 1",
+       [&] { std::filesystem::copy_file(file(1), file(0), std::filesystem::copy_options::overwrite_existing); }, 2},
+      {"page 1 deleted", [&] { std::filesystem::remove(file(0)); }, 2},
+      {"the journal lost", [&] { std::filesystem::remove(vexBatchPendingJobJournalPath()); }, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(path("out"));
+    vexBatchRemovePendingJobSnapshot();
+    stage(pages, false, "out");
+    restartPageCount();
+    cancelOnPage(2);
+    ASSERT_FALSE(vexBatchPrintExecutePending());
+    ASSERT_EQ(gBatchPrintPendingJob.completedPageCount, 2u);
+    if (std::string(c.what) == "the journal lost") {
+      // The snapshot as the run's start wrote it, its journal then lost: it counts no page done.
+      VexBatchPrintPendingJob start = gBatchPrintPendingJob;
+      start.pages = pages;
+      start.donePages.clear();
+      start.completedPageCount = 0;
+      ASSERT_TRUE(vexBatchWritePendingJobSnapshot(start, "running"));
+    }
+    const std::vector<std::string> page2 = {foundation::readFile(file(1)).data};
+    c.meet();
+    gBatchPrintPendingJob = {};
+    ASSERT_TRUE(vexBatchLoadPendingJobSnapshot(gBatchPrintPendingJob));
+    const int before = drawnPages();
+    ASSERT_TRUE(vexBatchPrintExecutePending()) << narrow(gBatchPrintLastError);
+    EXPECT_EQ(drawnPages() - before, static_cast<int>(c.plotted));
+
+    EXPECT_EQ(entries(path("out")), (std::vector<std::string>{"001-" + narrow(pages[0].name) + ".pdf",
+                                                              "002-" + narrow(pages[1].name) + ".pdf",
+                                                              "003-" + narrow(pages[2].name) + ".pdf"}));
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      std::string reason;
+      EXPECT_TRUE(quodl::finalizePdfOutputs({file(i)}, {1}, &reason)) << reason;
+    }
+    EXPECT_NE(foundation::readFile(file(0)).data, page2.front());
+    EXPECT_EQ(snapshotText(), "");
+  }
 }
 
 // The output folder removed while the job plots: the job fails with the folder's own error, naming it, and keeps

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "foundation/json.h"
 #include "foundation/text.h"
 #include "pdf_objects.h"
+#include "plot/file_content.h"
 #include "plot/output_naming.h"
 #include "plot/pending_job_recorder.h"
 #include "plot/pending_job_snapshot.h"
@@ -79,10 +81,12 @@ bool commitPage(VexBatchPendingJobRecorder& recorder, const VexBatchPrintPending
   const std::string path = outputOf(run, i);
   const std::string work = path + ".work";
   std::ofstream(work, std::ios::binary) << onePagePdf(i + 1);
-  struct stat file {};
-  EXPECT_EQ(::stat(work.c_str(), &file), 0) << work;
+  const std::optional<VexBatchFileContent> file = vexBatchFileContentAt(work);
+  EXPECT_TRUE(file) << work;
+  if (!file) return false;
   std::string error;
-  if (!recorder.committing(i, {foundation::wideFromUtf8Lossy(path), file.st_dev, file.st_ino}, error)) {
+  if (!recorder.committing(i, {foundation::wideFromUtf8Lossy(path), file->device, file->inode, file->size, file->digest},
+                           error)) {
     fs::remove(work);
     return false;
   }
@@ -175,8 +179,14 @@ TEST_F(Journal, TheSnapshotWrittenFromPageTextsIsTheJobsJson) {
                      {"totalPageCount", 3},
                      {"completedPageCount", 0},
                      {"pages", pages},
+                     {"donePages", Json::array()},
                      {"blockedReason", "Layout not found: 布局 3"},
-                     {"committing", {{"path", "/home/user/出图/001.pdf"}, {"device", 64769}, {"inode", 1234567}}}};
+                     {"committing",
+                      {{"path", "/home/user/出图/001.pdf"},
+                       {"device", 64769},
+                       {"inode", 1234567},
+                       {"size", 0},
+                       {"digest", 0}}}};
   const foundation::JsonText expected = foundation::serializeJson(tree);
   ASSERT_TRUE(expected);
   EXPECT_EQ(contentOf(snapshotPath()), expected.text);
@@ -203,18 +213,17 @@ TEST_F(Journal, ARunIsReadAsItStandsAfterEveryPageWhileTheFileIsRewrittenRarely)
 
     const Json written = Json::parse(contentOf(snapshotPath()));
     const auto writtenDone = written["completedPageCount"].get<std::size_t>();
-    const std::size_t writtenLeft = run.pages.size() - writtenDone;
-    const std::size_t left = run.pages.size() - done;
-    EXPECT_LT((writtenLeft - left) * 4, std::max<std::size_t>(writtenLeft, 1)) << "the file lags too far";
-    EXPECT_EQ(written["pages"].size(), writtenLeft);
+    EXPECT_EQ(written["pages"].size(), run.pages.size() - writtenDone);
+    EXPECT_EQ(written["donePages"].size(), writtenDone);
     EXPECT_EQ(written["state"], writtenDone == 0 ? "running" : "pending");
     wholeWrites.insert(writtenDone);
-    // A whole write takes in the journal; then it holds a line for each output and page done since.
+    // The journal holds a line for each output and page done since, and is folded in once it is as large as
+    // the snapshot it continues.
     EXPECT_LE(fs::file_size(journalPath()), 64 + 600 * (done - writtenDone));
+    EXPECT_LE(fs::file_size(journalPath()), fs::file_size(snapshotPath()) + 1200);
   }
-  // Whole writes as the pages left shrink by a quarter (and at every page of the last four), not at every page.
-  EXPECT_LE(wholeWrites.size(), 15u);
-  EXPECT_GE(wholeWrites.size(), 10u);
+  // Written whole at the start and once or twice as the journal grows, not at every page.
+  EXPECT_LE(wholeWrites.size(), 3u);
 }
 
 // An output announced in the journal but not in place is plotted again; one naming another page than the next
@@ -241,12 +250,15 @@ TEST_F(Journal, AnOutputAnnouncedButNotInPlaceIsPlottedAgain) {
       << foundation::utf8FromWideLossy(said(before));
 }
 
-// A spoilt journal or snapshot: the job offered with `done` pages done, or refused with `refusal` in the reason.
+// A spoilt journal or snapshot: the job offered with `done` pages done and page `first` the first left (with
+// `again` of them plotted again), or refused with `refusal` in the reason.
 struct Spoilt {
   const char* what;
   std::function<void(const std::string& journal, const std::string& snapshot)> spoil;
   std::size_t done;
   const wchar_t* refusal;  // empty: the job is offered
+  std::uint64_t first = 0;  // 0: the page after those done
+  std::uint64_t again = 0;
 };
 
 std::string withoutLastLine(const std::string& text) {
@@ -265,8 +277,9 @@ void rewrite(const std::string& file, const std::function<void(std::string&)>& c
 }
 
 // Three pages of a run of 40 plotted over a snapshot written whole at its start, each page's PDF in place: the
-// journal holds the commit and the page done of each, records 1 to 6.
-TEST_F(Journal, AJournalThatDoesNotAccountForWhatIsOnDiskRefusesTheJobAndOneThatDoesIsBelieved) {
+// journal holds the commit and the page done of each, records 1 to 6. What the records lost is plotted again
+// (a resume then finds those PDFs by their bytes); nothing is judged by time.
+TEST_F(Journal, AJournalIsBelievedAsFarAsWhatIsOnDiskHoldsWhatItRecords) {
   const VexBatchPrintPendingJob run = jobWithOutputs(40);
   std::string stale;  // a journal of the same three pages, left from before a whole write of them
   const std::vector<Spoilt> cases = {
@@ -294,19 +307,29 @@ TEST_F(Journal, AJournalThatDoesNotAccountForWhatIsOnDiskRefusesTheJobAndOneThat
          std::ofstream(j, std::ios::binary | std::ios::trunc) << stale;
        },
        3, L""},
-      // Pages plotted since the snapshot, their files there, with no record of them.
-      {"the journal gone", [](const std::string& j, const std::string&) { fs::remove(j); }, 0, L"was written since they were"},
-      {"the journal emptied", [](const std::string& j, const std::string&) { std::ofstream(j, std::ios::trunc); }, 0,
-       L"was written since they were"},
+      // Pages plotted since the snapshot, their files there, with no record of them: plotted again, never
+      // refused, whatever the files' or the snapshot's times.
+      {"the journal gone", [](const std::string& j, const std::string&) { fs::remove(j); }, 0, L""},
+      {"the journal gone, the snapshot's time moved ahead",
+       [](const std::string& j, const std::string& s) {
+         fs::remove(j);
+         ASSERT_EQ(std::system(("touch -d '2031-01-01' '" + s + "'").c_str()), 0);
+       },
+       0, L""},
+      {"the snapshot's time moved back",
+       [](const std::string&, const std::string& s) {
+         ASSERT_EQ(std::system(("touch -d '2001-01-01' '" + s + "'").c_str()), 0);
+       },
+       3, L""},
+      {"the journal emptied", [](const std::string& j, const std::string&) { std::ofstream(j, std::ios::trunc); }, 0, L""},
       {"its first line cut short",
-       [](const std::string& j, const std::string&) { rewrite(j, [](std::string& t) { t.resize(10); }); }, 0,
-       L"was written since they were"},
+       [](const std::string& j, const std::string&) { rewrite(j, [](std::string& t) { t.resize(10); }); }, 0, L""},
       {"only its first line",
        [](const std::string& j, const std::string&) { rewrite(j, [](std::string& t) { t.resize(t.find('\n') + 1); }); },
-       0, L"was written since they were"},
+       0, L""},
       {"whole lines cut off its end",
        [](const std::string& j, const std::string&) { rewrite(j, [](std::string& t) { t = withoutLastLine(withoutLastLine(t)); }); },
-       0, L"page 3, which the records call still to plot, was written since they were"},
+       2, L""},
       {"a journal of another snapshot (one digit changed)",
        [](const std::string& j, const std::string&) {
          rewrite(j, [](std::string& t) {
@@ -315,22 +338,15 @@ TEST_F(Journal, AJournalThatDoesNotAccountForWhatIsOnDiskRefusesTheJobAndOneThat
          });
        },
        0, L"its journal continues another snapshot, with 1 pages done where the snapshot has 0"},
-      // A page is done only with the very file recorded for it in place.
-      {"a page's file removed",
-       [&run](const std::string&, const std::string&) { fs::remove(outputOf(run, 1)); }, 0,
-       L"the PDF recorded for page 2 is not there (record 4): \""},
-      {"a page's file replaced",
-       [&run, this](const std::string&, const std::string&) {
-         std::ofstream(folder_ / "out/another") << "another";
-         fs::rename(folder_ / "out/another", outputOf(run, 1));
-       },
-       0, L"the PDF recorded for page 2 is not there (record 4): \""},
+      // A page is done only with the bytes recorded for it in place; any other goes back to be plotted again.
+      {"a page's file removed", [&run](const std::string&, const std::string&) { fs::remove(outputOf(run, 1)); }, 2,
+       L"", 2, 1},
       {"a made-up line for the next page",
        [&run](const std::string& j, const std::string&) {
          append(j, *vexBatchPendingPageDoneRecord(run.pages[3], 4,
                                                   {foundation::wideFromUtf8Lossy(outputOf(run, 3)), 1, 2}) + "\n");
        },
-       0, L"the PDF recorded for page 4 is not there (record 7): \""},
+       3, L"", 4, 1},
       {"a made-up line naming the last page's file",
        [](const std::string& j, const std::string&) {
          rewrite(j, [](std::string& t) {
@@ -399,7 +415,9 @@ TEST_F(Journal, AJournalThatDoesNotAccountForWhatIsOnDiskRefusesTheJobAndOneThat
       ASSERT_TRUE(offered) << foundation::utf8FromWideLossy(said(before));
       EXPECT_EQ(job.completedPageCount, c.done);
       ASSERT_EQ(job.pages.size(), 40 - c.done);
-      EXPECT_EQ(job.pages.front().outputIndex, c.done + 1);
+      EXPECT_EQ(job.pages.front().outputIndex, c.first != 0 ? c.first : c.done + 1);
+      EXPECT_EQ(job.replotGone + job.replotChanged, c.again);
+      EXPECT_EQ(job.donePages.size(), c.done);
       EXPECT_EQ(refusal, L"");
       fs::remove_all(folder());
       continue;
@@ -427,6 +445,115 @@ TEST_F(Journal, AJournalThatDoesNotAccountForWhatIsOnDiskRefusesTheJobAndOneThat
     EXPECT_FALSE(vexBatchLoadPendingJobSnapshot(job));
     EXPECT_EQ(said(before), message);  // nothing is refused twice
     fs::remove_all(folder());
+  }
+}
+
+// Made for real on the PDFs of a job killed after three pages of a run of 12, the pages counted done by the
+// journal or by a snapshot written whole since: what the resume plots again, and what stays as it is. Nothing is
+// judged by a file's time, nor by where its bytes live; a file of the user's under a name a page still to plot
+// would take is never counted, refused on or touched.
+TEST_F(Journal, EveryPageCountedDoneIsCheckedByWhatItsPdfHolds) {
+  const VexBatchPrintPendingJob run = jobWithOutputs(12);
+  const auto shell = [](const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; };
+  const auto quoted = [](const std::string& path) { return "'" + path + "'"; };
+  struct Fault {
+    const char* what;
+    std::function<void()> make;
+    std::uint64_t gone;
+    std::uint64_t changed;
+  };
+  const std::string page2 = outputOf(run, 1);
+  const std::string user = outputOf(run, 5);  // the name page 6 would take
+  const std::vector<Fault> faults = {
+      {"nothing", [] {}, 0, 0},
+      {"page 2 cut to 100 bytes in place", [&] { shell("truncate -s 100 " + quoted(page2)); }, 0, 1},
+      {"page 3's PDF copied over page 2", [&] { shell("cp " + quoted(outputOf(run, 2)) + " " + quoted(page2)); }, 0, 1},
+      {"page 2 deleted", [&] { fs::remove(page2); }, 1, 0},
+      {"page 2 and page 3 deleted",
+       [&] {
+         fs::remove(page2);
+         fs::remove(outputOf(run, 2));
+       },
+       2, 0},
+      {"page 2 replaced by a copy of its own bytes",
+       [&] { shell("cp " + quoted(page2) + " " + quoted(page2 + ".copy") + " && mv " + quoted(page2 + ".copy") + " " + quoted(page2)); },
+       0, 0},
+      {"page 2 made read-only", [&] { shell("chmod 444 " + quoted(page2)); }, 0, 0},
+      {"page 2 hard-linked for a backup", [&] { shell("ln " + quoted(page2) + " " + quoted(page2 + ".bak")); }, 0, 0},
+      {"page 2 given an xattr", [&] { shell("setfattr -n user.checked -v yes " + quoted(page2)); }, 0, 0},
+      {"the folder copied with hard links", [&] { shell("cp -al " + quoted(folder_ / "out") + " " + quoted(folder_ / "backup")); }, 0, 0},
+      {"the user's PDF under page 6's name, chmod, hard link and xattr",
+       [&] {
+         std::ofstream(user, std::ios::binary) << onePagePdf(99);
+         shell("chmod 444 " + quoted(user) + " && ln " + quoted(user) + " " + quoted(user + ".bak") +
+               " && setfattr -n user.mine -v yes " + quoted(user));
+       },
+       0, 0},
+      {"the snapshot's time moved ahead", [&] { shell("touch -d '2031-01-01' " + quoted(snapshotPath())); }, 0, 0},
+      {"the snapshot's time moved back", [&] { shell("touch -d '2001-01-01' " + quoted(snapshotPath())); }, 0, 0},
+  };
+  for (const bool bySnapshot : {false, true}) {
+    for (const Fault& fault : faults) {
+      SCOPED_TRACE(std::string(fault.what) + (bySnapshot ? ", counted by the snapshot" : ", counted by the journal"));
+      fs::remove_all(folder_ / "out");
+      fs::remove_all(folder_ / "backup");
+      fs::create_directories(folder_ / "out");
+      {
+        VexBatchPendingJobRecorder recorder(run);
+        std::string error;
+        ASSERT_TRUE(recorder.save(run, "running", error)) << error;
+        plotPages(recorder, run, 0, 3);
+        if (bySnapshot) {
+          // As a cancel leaves it: the pages done are in the snapshot, its journal starts over.
+          VexBatchPrintPendingJob left = run;
+          left.completedPageCount = 3;
+          left.pages.erase(left.pages.begin(), left.pages.begin() + 3);
+          ASSERT_TRUE(recorder.save(left, "cancelled", error)) << error;
+          ASSERT_EQ(Json::parse(contentOf(snapshotPath()))["donePages"].size(), 3u);
+        }
+      }
+      const std::string userBytes = fs::exists(user) ? contentOf(user) : std::string();
+      fault.make();
+      const std::string userBefore = fs::exists(user) ? contentOf(user) : std::string();
+      const std::size_t before = cad::commandLine().transcript().size();
+      const std::optional<VexBatchPrintPendingJob> job = offered();
+      ASSERT_TRUE(job) << foundation::utf8FromWideLossy(said(before));
+      const std::uint64_t again = fault.gone + fault.changed;
+      EXPECT_EQ(job->replotGone, fault.gone);
+      EXPECT_EQ(job->replotChanged, fault.changed);
+      EXPECT_EQ(job->completedPageCount, 3 - again);
+      ASSERT_EQ(job->pages.size(), 9 + again);
+      EXPECT_EQ(job->pages[again].outputIndex, 4u);  // the pages plotted again come first, then the rest
+      if (again > 0) {
+        EXPECT_EQ(job->pages.front().outputIndex, 2u);
+      }
+      // A changed PDF is the job's own: its page's plot replaces it; a gone one takes its name afresh.
+      EXPECT_EQ(job->ownOutputs.size(), fault.changed);
+      if (fault.changed > 0) {
+        EXPECT_EQ(job->ownOutputs.front().path, foundation::wideFromUtf8Lossy(page2));
+      }
+      const std::wstring message = said(before);
+      if (fault.changed > 0) {
+        EXPECT_NE(message.find(L"was replaced; it is plotted again"), std::wstring::npos);
+      }
+      if (fault.gone > 0) {
+        EXPECT_NE(message.find(L"is gone; it is plotted again"), std::wstring::npos);
+      }
+      EXPECT_EQ(message.find(L"cannot be resumed"), std::wstring::npos) << foundation::utf8FromWideLossy(message);
+      if (!userBefore.empty()) {
+        EXPECT_EQ(contentOf(user), userBefore);
+      }
+      EXPECT_TRUE(userBytes.empty());
+      // What the resume writes keeps what it found: a second read finds the same.
+      ASSERT_TRUE(vexBatchWritePendingJobSnapshot(*job, "resuming"));
+      const std::optional<VexBatchPrintPendingJob> again2 = offered();
+      ASSERT_TRUE(again2);
+      EXPECT_EQ(again2->completedPageCount, job->completedPageCount);
+      EXPECT_EQ(again2->pages.size(), job->pages.size());
+      EXPECT_EQ(again2->ownOutputs.size(), job->ownOutputs.size());
+      EXPECT_EQ(again2->replotGone + again2->replotChanged, 0u);
+      fs::remove_all(folder());
+    }
   }
 }
 

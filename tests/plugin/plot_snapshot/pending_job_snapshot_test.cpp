@@ -29,6 +29,7 @@
 #include "foundation/iso8601.h"
 #include "foundation/json.h"
 #include "foundation/text.h"
+#include "plot/pending_job_claim.h"
 #include "small_volume.h"
 #include "temp_folder.h"
 
@@ -170,8 +171,8 @@ TEST_F(Snapshot, TheFileHoldsTheJobSortedAndComesBackWhole) {
   const std::string written = contentOf(current());
   const Json json = Json::parse(written);
   const std::vector<std::string> topKeys = {
-      "completedPageCount", "drawingPath", "generator", "merged",        "nameTemplate", "outputPath",
-      "overwriteExisting",  "pages",       "savedAt",   "schemaVersion", "state",        "styleSheet",
+      "completedPageCount", "donePages", "drawingPath",   "generator", "merged",        "nameTemplate", "outputPath",
+      "overwriteExisting",  "pages",     "savedAt",       "schemaVersion", "state", "styleSheet",
       "totalPageCount"};
   std::vector<std::string> keys;
   for (const auto& [key, value] : json.items()) keys.push_back(key);
@@ -487,6 +488,79 @@ TEST_F(Snapshot, ALinkInThePlaceOfTheFileIsNotFollowed) {
   vexBatchRemovePendingJobSnapshot();
   EXPECT_FALSE(fs::exists(fs::symlink_status(current())));
   EXPECT_EQ(contentOf(precious), preciousText);
+}
+
+// The data folder may be a symbolic link to a folder of the user's own that no one else may write: the job is
+// written, journaled and read there. Anything else in its place is refused with what it is, and nothing is
+// written through it.
+TEST_F(Snapshot, ADataFolderLinkedToTheUsersOwnFolderWorksAndAnyOtherIsRefusedWithWhatItIs) {
+  const std::string data = fs::path(current()).parent_path();
+  const std::string target = folder_ / "elsewhere";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* refusal;  // empty: used
+  };
+  const std::vector<Case> cases = {
+      {"a link to the user's own folder",
+       [&] {
+         fs::create_directories(target);
+         fs::permissions(target, fs::perms::owner_all);
+         fs::create_symlink(target, data);
+       },
+       ""},
+      {"a link to a folder others may write",
+       [&] {
+         fs::create_directories(target);
+         fs::permissions(target, fs::perms::all);
+         fs::create_symlink(target, data);
+       },
+       "is a symbolic link to a folder that others may write"},
+      {"a link to another user's folder",
+       [&] {
+         fs::create_directories(target);
+         fs::permissions(target, fs::perms::owner_all);
+         ASSERT_EQ(::chown(target.c_str(), ::geteuid() + 1, ::getegid()), 0);
+         fs::create_symlink(target, data);
+       },
+       "is a symbolic link to a folder of another user"},
+      {"a link to nothing", [&] { fs::create_symlink(target, data); }, "is a symbolic link to no folder"},
+      {"a link to a file",
+       [&] {
+         write(target, "the user's");
+         fs::create_symlink(target, data);
+       },
+       "is a symbolic link to no folder"},
+      {"a file", [&] { write(data, "the user's"); }, "is not a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(fs::path(data).parent_path());
+    fs::remove_all(target);
+    fs::create_directories(fs::path(data).parent_path());
+    c.make();
+    std::string error;
+    const bool written = vexBatchWritePendingJobSnapshot(stagedJob(), "pending", &error);
+    if (std::string(c.refusal).empty()) {
+      ASSERT_TRUE(written) << error;
+      EXPECT_TRUE(fs::is_symlink(data));
+      EXPECT_TRUE(fs::is_regular_file(target + "/pending-job.json"));
+      EXPECT_TRUE(fs::is_regular_file(target + "/pending-job.journal"));
+      VexBatchPrintPendingJob job;
+      std::wstring refusal;
+      EXPECT_TRUE(vexBatchLoadPendingJobSnapshot(job, &refusal)) << foundation::utf8FromWideLossy(refusal);
+      EXPECT_EQ(job.pages.size(), 2u);
+      vexBatchRemovePendingJobSnapshot();
+      EXPECT_FALSE(fs::exists(target + "/pending-job.json"));
+    } else {
+      EXPECT_FALSE(written);
+      EXPECT_EQ(error, "Cannot use the data folder \"" + data + "\" " + c.refusal);
+      if (fs::is_directory(target)) {
+        EXPECT_TRUE(fs::is_empty(target));
+      }
+    }
+    vexBatchReleasePendingJob();
+  }
 }
 
 // Whatever stands in the snapshot's place that is not the user's own file is refused the one way: moved aside

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "foundation/files.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
+#include "interactive_program.h"
+#include "plot/pending_job_claim.h"
 #include "plot/print_jobs.h"
 #include "queue/file_queue_commands.h"
 #include "queue/file_queue_panel.h"
@@ -84,6 +87,7 @@ TEST_F(QueueRunTest, AStartThatCannotGoAheadSaysWhyAndChangesNoRow) {
     std::function<void()> undo;
   };
   const std::string blocker = path("blocker");
+  std::unique_ptr<InteractiveProgram> holder;
   ASSERT_TRUE(foundation::writeFileAtomically(blocker, "a file where the folder would go"));
   const Case cases[] = {
       {"scale with a percent sign", [&] { panel.scaleField()->setStringValue("50%"); }, "缩放比例请输入 1–100 的整数。",
@@ -100,6 +104,21 @@ TEST_F(QueueRunTest, AStartThatCannotGoAheadSaysWhyAndChangesNoRow) {
        "请先完成当前未完成打印任务，再开始文件队列。", [] { gBatchPrintPendingJob.active = false; }},
       {"the host plotting", [] { cad::setProcessPlotState(true); }, "", [] { cad::setProcessPlotState(false); }},
       {"a compact export running", [] { gBatchLitePrinting = true; }, "", [] { gBatchLitePrinting = false; }},
+      // One export at a time per user: another process's holds the lock the queue takes too.
+      {"another process's export running",
+       [&] {
+         const std::string base = std::filesystem::path(vexBatchPendingJobFolder()).parent_path();
+         ASSERT_TRUE(foundation::createDirectory(base, true));
+         holder = std::make_unique<InteractiveProgram>(
+             "/usr/bin/flock", std::vector<std::string>{"-n", base, "-c", "echo held; cat"}, RunOptions{});
+         ASSERT_TRUE(holder->waitForOutput("held"));
+       },
+       "中运行；需等它的任务结束。",
+       [&] {
+         EXPECT_NE(status().find("另一个导出正在进程 " + std::to_string(holder->processIdentifier())), std::string::npos);
+         holder->closeInput();
+         EXPECT_EQ(holder->wait(), 0);
+       }},
       {"no output folder", [&] { panel.setOutputRoot(""); }, "", [&] { panel.setOutputRoot(path("out")); }},
       {"an output folder that cannot be made", [&] { panel.setOutputRoot(blocker + "/out"); }, "Cannot create",
        [&] { panel.setOutputRoot(path("out")); }},
