@@ -14,11 +14,7 @@ namespace {
 
 class HostWrittenExportScript : public PanelScriptTest {
  protected:
-  void SetUp() override {
-    createFolders({".config/quodline/defaults", "tmp", "out"});
-    writeDefaults(R"({"Quodline.Language": "en"})");
-    modules_ = {QUODL_MODULE};
-  }
+  void SetUp() override { setUpEnglishPanel(); }
 };
 
 // Each drawing's one layout, exported as one PDF: a multiline text whose paragraphs stand centred, right and left
@@ -34,10 +30,7 @@ TEST_F(HostWrittenExportScript, TheFullPanelExportsLayoutsAsTheHostPlotsThem) {
     SCOPED_TRACE(c.drawing);
     const std::string target = home_ / (std::string("out/") + c.drawing + ".pdf");
     const CadhostRun r = run("QUODL\n@choose batchPrintPanel source \"#1\"\n@choose batchPrintPanel scope \"#2\"\n"
-                             "@wait batchPrintPanel tile2Value 1\n@choose batchPrintPanel outputMode \"#1\"\n"
-                             "@choose batchPrintPanel location \"#6\"\n@file \"" +
-                                 target + "\"\n@click batchPrintPanel browse\n@click batchPrintPanel export\n"
-                                          "DELAY 0\nQUIT\n",
+                             "@wait batchPrintPanel tile2Value 1\n" + exportMergedTo(target) + "QUIT\n",
                              {std::string(QUODL_PLOT_DATA) + "/" + c.drawing});
     expectEveryLineWorked(r);
     const std::vector<PlottedPage> pages = plottedPages(target, 72);

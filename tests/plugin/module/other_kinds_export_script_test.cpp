@@ -106,22 +106,14 @@ Grey greyPage(const std::string& pdf, const std::string& prefix) {
 
 class OtherKindsExportScript : public PanelScriptTest {
  protected:
-  void SetUp() override {
-    createFolders({".config/quodline/defaults", "tmp", "out"});
-    writeDefaults(R"({"Quodline.Language": "en"})");
-    modules_ = {QUODL_MODULE};
-  }
+  void SetUp() override { setUpEnglishPanel(); }
 };
 
 TEST_F(OtherKindsExportScript, TheFullPanelExportsTablesClipsWidthsAndDrawOrderAsTheyAreDrawn) {
   const std::string dxf = home_ / "kinds.dxf";
   ASSERT_TRUE(foundation::writeFileAtomically(dxf, drawing()));
   const std::string target = home_ / "out/kinds.pdf";
-  const CadhostRun r =
-      run("QUODL\n@read batchPrintPanel table\n@choose batchPrintPanel outputMode \"#1\"\n"
-          "@choose batchPrintPanel location \"#6\"\n@file \"" +
-              target + "\"\n@click batchPrintPanel browse\n@click batchPrintPanel export\nDELAY 0\nQUIT\n",
-          {dxf});
+  const CadhostRun r = run("QUODL\n@read batchPrintPanel table\n" + exportMergedTo(target) + "QUIT\n", {dxf});
   ASSERT_EQ(r.exitStatus, 0) << r.output;
   ASSERT_TRUE(foundation::isRegularFile(target)) << r.output;
 
@@ -171,11 +163,7 @@ TEST_F(OtherKindsExportScript, TheFullPanelExportsProxyGraphics) {
   const std::string dxf = home_ / "proxy.dxf";
   ASSERT_TRUE(foundation::writeFileAtomically(dxf, proxyDrawing()));
   const std::string target = home_ / "out/proxy.pdf";
-  const CadhostRun r =
-      run("QUODL\n@read batchPrintPanel table\n@choose batchPrintPanel outputMode \"#1\"\n"
-          "@choose batchPrintPanel location \"#6\"\n@file \"" +
-              target + "\"\n@click batchPrintPanel browse\n@click batchPrintPanel export\nDELAY 0\nQUIT\n",
-          {dxf});
+  const CadhostRun r = run("QUODL\n@read batchPrintPanel table\n" + exportMergedTo(target) + "QUIT\n", {dxf});
   ASSERT_EQ(r.exitStatus, 0) << r.output;
   ASSERT_TRUE(foundation::isRegularFile(target)) << r.output;
   const Grey page = greyPage(target, home_ / "page");

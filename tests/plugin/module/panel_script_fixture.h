@@ -18,6 +18,20 @@ class PanelScriptTest : public ::testing::Test {
  protected:
   using Environment = std::vector<std::pair<std::string, std::string>>;
 
+  // The plug-in loaded, in English, with the folders of its defaults, its temporary files and the outputs.
+  void setUpEnglishPanel() {
+    createFolders({".config/quodline/defaults", "tmp", "out"});
+    writeDefaults(R"({"Quodline.Language": "en"})");
+    modules_ = {QUODL_MODULE};
+  }
+
+  // The script's lines that export the full panel's sheets as one PDF to `target`, chosen in the save panel, and
+  // let the export run.
+  static std::string exportMergedTo(const std::string& target) {
+    return "@choose batchPrintPanel outputMode \"#1\"\n@choose batchPrintPanel location \"#6\"\n@file \"" + target +
+           "\"\n@click batchPrintPanel browse\n@click batchPrintPanel export\nDELAY 0\n";
+  }
+
   void createFolders(std::initializer_list<const char*> folders) const {
     for (const char* folder : folders) ASSERT_TRUE(foundation::createDirectory(home_ / folder, true));
   }
