@@ -178,7 +178,8 @@ TEST_F(DrawnContentsPlot, MultilineParagraphsStandAsTheirAlignmentSays) {
 
 // Texts at the edges of what a fit takes in print whole. Model space, fitted across: "1230" at the right edge in
 // a style leaning 20°, its last glyph's top leaning past its advance. Layout "Low", fitted up and down: "gjpqy" at
-// the bottom, its descenders below the baseline. Each is measured against the rectangle beside it.
+// the bottom, its descenders below the baseline; layout "LowMultiline" the same as a multiline text. Each is measured
+// against the rectangle beside it.
 TEST_F(DrawnContentsPlot, AFittedPageTakesInTheInkOfItsTexts) {
   {
     const Raster r = plot("text-ink.dxf");
@@ -191,8 +192,9 @@ TEST_F(DrawnContentsPlot, AFittedPageTakesInTheInkOfItsTexts) {
     EXPECT_GT((all.x1 - band.x1) / perUnit, 1.5);
     EXPECT_LT(all.x1, 420 - 0.1);
   }
-  {
-    const Raster r = plot("text-ink.dxf", "Low");
+  for (const char* layout : {"Low", "LowMultiline"}) {
+    SCOPED_TRACE(layout);
+    const Raster r = plot("text-ink.dxf", layout);
     const Box all = ink(r, {0, 0, 420, 297});
     // The rectangle's sides (0 … 40 across, up to 120) high above the text give the scale.
     const Box band = ink(r, {0, all.y1 - 20, 420, all.y1 - 10});

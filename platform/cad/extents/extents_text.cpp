@@ -206,7 +206,7 @@ void emitBox(const TextFrame& f, double x0, double x1, double y0, double y1, dou
 
 // How far the bundled font's ink reaches, in text heights (its capitals' height), beyond the capitals' box of a
 // single-line text: the descenders and the ascenders of its letters. Its ideographs are taken as their box.
-constexpr double kDescender = 0.36, kAscender = 1.15;
+constexpr double kDescender = kTextDescender, kAscender = 1.15;
 // The font's descent, in text heights: a bottom-aligned text's baseline stands this far above its point.
 constexpr double kFontDescent = 0.288 / 0.733;
 

@@ -11,6 +11,9 @@
 
 namespace cad {
 
+// How far below its baseline the bundled font's ink reaches, in text heights: its descenders.
+inline constexpr double kTextDescender = 0.36;
+
 struct MTextLineBox {
   double height = 0;       // its tallest run's, drawing units
   bool newColumn = false;  // it follows a column break

@@ -8,6 +8,7 @@
 
 #include "cad/db/database.h"
 #include "cad/db/plan_entities.h"
+#include "cad/extents/mtext_layout.h"
 #include "cad/render/draw_order.h"
 
 namespace cad::render {
@@ -32,6 +33,23 @@ Box2 drawnBox(const Entity& entity, const Extents3d& e) {
 
 Box2 united(const Box2& a, const Box2& b) {
   return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// What a plot fits of an entity: its extents, but a multiline text's, which end at its last baseline as the host
+// measures them, reach down to that line's descenders so that a fitted page does not cut them.
+Box2 fittedBox(const Entity& entity, const Extents3d& e) {
+  const Box2 box{e.minPoint.x, e.minPoint.y, e.maxPoint.x, e.maxPoint.y};
+  const MText* text = MText::cast(&entity);
+  if (text == nullptr) return box;
+  // Down the text's lines, in plan: a text whose normal points down is seen mirrored.
+  const double reach = kTextDescender * text->textHeight;
+  const double dx = std::sin(text->rotation) * (text->normal.z < 0 ? -reach : reach);
+  const double dy = -std::cos(text->rotation) * reach;
+  const Box2 down{box.x0 + dx, box.y0 + dy, box.x1 + dx, box.y1 + dy};
+  const Box2 fitted = united(box, down);
+  return std::isfinite(fitted.x0) && std::isfinite(fitted.y0) && std::isfinite(fitted.x1) && std::isfinite(fitted.y1)
+             ? fitted
+             : box;
 }
 
 bool finite(const Box2& b) {
@@ -76,7 +94,7 @@ SpaceIndex::SpaceIndex(const Database& db, const BlockTableRecord& record) : ran
     bounds_ = any ? united(bounds_, box) : box;
     any = true;
     if (auto* viewport = Viewport::cast(entity); viewport != nullptr && viewport->number() == 1) continue;
-    const Box2 own{e.minPoint.x, e.minPoint.y, e.maxPoint.x, e.maxPoint.y};
+    const Box2 own = fittedBox(*entity, e);
     const ObjectId layer = entity->layerId();
     const auto [place, added] = layerPlaces.try_emplace(layer, layerExtents_.size());
     if (added) layerExtents_.emplace_back(layer, own);

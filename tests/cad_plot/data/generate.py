@@ -265,7 +265,7 @@ def text_ink():
     """Texts that reach the edge of what a fit takes in. Model space, fitted across: a 100 x 20 rectangle from
     (0, 20) and above its right corner "1230", 10 high, right-aligned at x 100 in a style that leans 20 degrees.
     Layout "Low", fitted up and down: a 40 x 100 rectangle from (0, 20) and below it "gjpqy", 10 high, on a baseline
-    at y 5."""
+    at y 5; layout "LowMultiline" the same with a multiline text of that one line."""
     doc = ezdxf.new("R2010", setup=False)
     doc.styles.new("Leaning", dxfattribs={"font": "simplex.shx", "oblique": 20})
     msp = doc.modelspace()
@@ -280,6 +280,12 @@ def text_ink():
     low.dxf_layout.dxf.standard_scale_type = 0  # scaled to fit
     outline(low, 0, 20, 40, 120)
     low.add_text("gjpqy", height=10, dxfattribs={"insert": (0, 5)})
+    multiline = sheet(doc, "LowMultiline", (420, 297), medium=FULL_BLEED_A3)
+    multiline.dxf_layout.dxf.plot_type = 1
+    multiline.dxf_layout.dxf.plot_layout_flags = PRINT_FLAGS | STANDARD_SCALE | 4
+    multiline.dxf_layout.dxf.standard_scale_type = 0
+    outline(multiline, 0, 20, 40, 120)
+    multiline.add_mtext("gjpqy", dxfattribs={"char_height": 10, "insert": (0, 15), "attachment_point": 1})
     doc.layouts.delete("Layout1")
     doc.saveas(os.path.join(HERE, "text-ink.dxf"))
 
