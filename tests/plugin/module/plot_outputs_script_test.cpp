@@ -97,6 +97,17 @@ class PlotOutputs : public ::testing::Test {
     return left;
   }
 
+  // Every sheet of kLayouts once in `out`: a one-page PDF each under its own name (no "-2" copy), nothing left.
+  void expectEverySheetOnce(const std::string& out) const {
+    const std::vector<std::string> written = folderEntries(out);
+    ASSERT_EQ(written.size(), kLayoutsSheets);
+    for (const std::string& name : written) {
+      EXPECT_FALSE(name.ends_with("-2.pdf")) << name;
+      EXPECT_EQ(pdfPages(out + "/" + name), 1u) << name;
+    }
+    EXPECT_EQ(leftovers({out}), std::vector<std::string>{});
+  }
+
   // The panel's merged export to `target` as a script, with `during` read while it plots; then QUIT.
   CadhostRun runScript(const std::string& drawing, const std::string& target, const std::string& during) const {
     const std::string script =
@@ -296,13 +307,7 @@ TEST_F(PlotOutputs, ASecondHostsExportIsRefusedWhileTheFirstsJobRunsAndNoJobIsLo
   EXPECT_TRUE(next.waitForOutput("DUZOZAREDEXEC=PASS")) << next.output();
   next.writeLine("QUIT");
   EXPECT_EQ(next.wait(), 0) << next.output();
-  const std::vector<std::string> written = folderEntries(out);
-  ASSERT_EQ(written.size(), kLayoutsSheets);
-  for (const std::string& name : written) {
-    EXPECT_FALSE(name.ends_with("-2.pdf")) << name;
-    EXPECT_EQ(pdfPages(out + "/" + name), 1u) << name;
-  }
-  EXPECT_EQ(leftovers({out}), std::vector<std::string>{});
+  expectEverySheetOnce(out);
 }
 
 // Item: one export at a time however the data folder is moved under a running job. While the first host is held
@@ -383,13 +388,7 @@ TEST_F(PlotOutputs, TheDataFolderMovedUnderARunningJobLetsNoSecondExportRunAndLo
       EXPECT_FALSE(std::filesystem::exists(moved + "/pending-job.json"));
       EXPECT_FALSE(std::filesystem::exists(moved + "/pending-job.journal"));
     }
-    const std::vector<std::string> written = folderEntries(out);
-    ASSERT_EQ(written.size(), kLayoutsSheets);
-    for (const std::string& name : written) {
-      EXPECT_FALSE(name.ends_with("-2.pdf")) << name;
-      EXPECT_EQ(pdfPages(out + "/" + name), 1u) << name;
-    }
-    EXPECT_EQ(leftovers({out}), std::vector<std::string>{});
+    expectEverySheetOnce(out);
   }
 }
 
