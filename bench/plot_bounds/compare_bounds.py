@@ -174,6 +174,29 @@ def print_families(cadhost, baseline, floor_program, folder):
     print("(per item: the plot's CPU and peak memory over the items; the floor: formatting their PDF operators once)")
 
 
+def plot_measured(cadhost, path, layout, folder, limit):
+    """Plots the drawing's layout (the current one when none is named) in a fresh cadhost: its wall seconds, peak
+    memory, CPU seconds and outcome in words (what it wrote and the plot's last "Plot:" line, or why it did not)."""
+    out = os.path.join(folder, "measured.pdf")
+    if os.path.exists(out):
+        os.remove(out)
+    script = "%sPLOT\n%s\nQUIT\n" % ("CTAB\n%s\n" % layout if layout else "", out)
+    seconds, peak, status, output, cpu = run_measured([cadhost, "--no-autoload", path], folder, script, limit=limit)
+    said = [line.strip() for line in output.splitlines() if "Plot" in line or "Cannot open" in line]
+    if status < 0 or status > 128:
+        outcome = "died, status %d" % status
+    elif os.path.exists(out):
+        outcome = "plotted, %.1f MB" % (os.path.getsize(out) / 1e6)
+        told = [line[line.index("Plot:"):] for line in said if "Plot:" in line]
+        if told:
+            outcome += "; " + told[-1]
+    elif seconds >= limit:
+        outcome = "still running after %d s" % limit
+    else:
+        outcome = said[-1] if said else "status %d" % status
+    return seconds, peak, cpu, outcome
+
+
 def signal_latency(cadhost, path, layout, folder, after, sent_signal=signal.SIGTERM):
     """Seconds from the signal (SIGTERM unless told), sent `after` seconds into the open and plot of the drawing,
     to the end of cadhost, and what it left in the output folder."""
@@ -210,18 +233,7 @@ def print_hostile(cadhost, folder, limit):
         path = os.path.join(folder, "hostile.dxf")
         with open(path, "w") as f:
             f.write(content)
-        out = os.path.join(folder, "hostile.pdf")
-        if os.path.exists(out):
-            os.remove(out)
-        script = "%sPLOT\n%s\nQUIT\n" % ("CTAB\n%s\n" % layout if layout else "", out)
-        seconds, peak, status, output, cpu = run_measured([cadhost, "--no-autoload", path], folder, script, limit=limit)
-        said = [line.strip() for line in output.splitlines() if "Plot" in line or "Cannot open" in line]
-        if os.path.exists(out):
-            outcome = "plotted, %.1f MB" % (os.path.getsize(out) / 1e6)
-        elif seconds >= limit:
-            outcome = "still drawing after %d s" % limit
-        else:
-            outcome = said[-1] if said else "status %d" % status
+        seconds, peak, cpu, outcome = plot_measured(cadhost, path, layout, folder, limit)
         latency, left = signal_latency(cadhost, path, layout, folder, min(max(seconds / 2, 0.5), 20))
         print("| %s | %d | %.1f s | %.2f GB | %s | %s | %s |" % (
             name, len(content), cpu, peak * 1024 / 1e9, outcome.replace("|", "/"),
@@ -241,23 +253,7 @@ def print_landed(cadhost, folder, limit):
     for name, _, _ in landed_families.LANDED:
         path = os.path.join(folder, "landed.dxf")
         layout = landed_families.write(name, path)
-        out = os.path.join(folder, "landed.pdf")
-        if os.path.exists(out):
-            os.remove(out)
-        script = "%sPLOT\n%s\nQUIT\n" % ("CTAB\n%s\n" % layout if layout else "", out)
-        seconds, peak, status, output, cpu = run_measured([cadhost, "--no-autoload", path], folder, script, limit=limit)
-        said = [line.strip() for line in output.splitlines() if "Plot" in line or "Cannot open" in line]
-        if status < 0 or status > 128:
-            outcome = "died, status %d" % status
-        elif os.path.exists(out):
-            outcome = "plotted, %.1f MB" % (os.path.getsize(out) / 1e6)
-        elif seconds >= limit:
-            outcome = "still running after %d s" % limit
-        else:
-            outcome = said[-1] if said else "status %d" % status
-        told = [line[line.index("Plot:"):] for line in said if "Plot:" in line]
-        if told and os.path.exists(out):
-            outcome += "; " + told[-1]
+        seconds, peak, cpu, outcome = plot_measured(cadhost, path, layout, folder, limit)
         latencies = []
         for sent in (signal.SIGTERM, signal.SIGINT):
             latency, _ = signal_latency(cadhost, path, layout, folder, min(max(seconds / 2, 0.3), 20), sent)
