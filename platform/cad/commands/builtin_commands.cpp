@@ -183,7 +183,6 @@ std::map<std::wstring, std::function<void()>> builtInCommands() {
     EditorInput::Answer answer = editorInput().read(PromptRecord::kKeyword, L"Enter variable name: ");
     if (answer.kind == EditorInput::Answer::kValue) setVariable(upperAscii(answer.item.text));
   };
-  for (const auto& [name, command] : addedCommands()) commands[name] = command;
   return commands;
 }
 
