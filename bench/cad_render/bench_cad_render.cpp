@@ -39,9 +39,9 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 class TimedRenderer final : public cad::PageRenderer {
  public:
   bool renderPage(const cad::Database& db, cad::ObjectId layout, const cad::PlotSettings& validated,
-                  const cad::PageTarget& target, std::string& error) override {
+                  const cad::PageTarget& target, std::string& pdf, std::string& error) override {
     const Clock::time_point start = Clock::now();
-    const bool ok = renderer_.renderPage(db, layout, validated, target, error);
+    const bool ok = renderer_.renderPage(db, layout, validated, target, pdf, error);
     seconds += secondsSince(start);
     return ok;
   }

@@ -9,7 +9,7 @@
 #include "cad/plot/cairo_pdf_page.h"
 
 bool LineWorkRenderer::renderPage(const cad::Database&, cad::ObjectId, const cad::PlotSettings& validated,
-                                  const cad::PageTarget& target, std::string& error) {
+                                  const cad::PageTarget& target, std::string& pdf, std::string& error) {
   cad::CairoPdfPage page(target, true);
   cairo_t* cr = page.context();
 
@@ -35,5 +35,5 @@ bool LineWorkRenderer::renderPage(const cad::Database&, cad::ObjectId, const cad
   }
   cairo_stroke(cr);
 
-  return page.finish(error);
+  return page.finish(pdf, error);
 }

@@ -10,7 +10,7 @@ class LineWorkRenderer : public cad::PageRenderer {
  public:
   explicit LineWorkRenderer(int linesPerSheet) : linesPerSheet_(linesPerSheet) {}
   bool renderPage(const cad::Database& db, cad::ObjectId layout, const cad::PlotSettings& validated,
-                  const cad::PageTarget& target, std::string& error) override;
+                  const cad::PageTarget& target, std::string& pdf, std::string& error) override;
 
  private:
   int linesPerSheet_;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "cairo_painting.h"
 #include "foundation/files.h"
@@ -50,6 +51,7 @@ struct CairoContext::Impl {
   bool isPdf = false;
   bool finished = false;
   std::string path;
+  bool kept = false;  // finished without a path: pdf.data is the file, for takePdf()
   PdfSink pdf;
   double scale = 1;
   // A PDF is drawn when it is finished, with its fonts cut down to the glyphs it uses.
@@ -189,10 +191,20 @@ std::string CairoContext::finish(const std::function<bool()>& cancelled) {
   // could not be cut down); where it cannot be compacted it is written as it is.
   (void)compactPdf(impl_->pdf.data);
   if (stopped()) return "The PDF was cancelled";
+  if (impl_->path.empty()) {
+    impl_->kept = true;
+    return {};
+  }
   // As a PDF context does, the file is put in place whole without waiting for the disk.
   const foundation::FileResult written =
       foundation::writeFileAtomically(impl_->path, impl_->pdf.data, foundation::Flush::none);
   return written.ok ? std::string() : written.error;
+}
+
+std::string CairoContext::takePdf() {
+  if (!impl_->kept) return {};
+  impl_->kept = false;
+  return std::exchange(impl_->pdf.data, {});
 }
 
 void CairoContext::onSave() {

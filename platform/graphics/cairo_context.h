@@ -16,9 +16,10 @@ class CairoContext final : public GraphicsContext {
   // pixels, at least one). nullptr when cairo cannot make it (too large, out of memory). An opaque bitmap starts
   // black and keeps no alpha, which makes its PNG smaller and quicker to encode.
   enum class Alpha { kept, opaque };
-  static std::unique_ptr<CairoContext> bitmap(double width, double height, double scale = 1.0, Alpha alpha = Alpha::kept);
-  // A PDF document whose pages are width × height points; it is written to `path` by finish(). nullptr when the
-  // page size is not positive.
+  static std::unique_ptr<CairoContext> bitmap(double width, double height, double scale = 1.0,
+                                              Alpha alpha = Alpha::kept);
+  // A PDF document whose pages are width × height points; it is written to `path` by finish(), or kept for
+  // takePdf() when `path` is empty. nullptr when the page size is not positive.
   static std::unique_ptr<CairoContext> pdf(const std::string& path, double width, double height);
   ~CairoContext() override;
 
@@ -36,6 +37,8 @@ class CairoContext final : public GraphicsContext {
   // PDF: completes the document and writes it atomically; the reason when it fails. Drawing after it does nothing.
   // `cancelled`, where given, is asked as the document is made: once it says so, nothing is written.
   std::string finish(const std::function<bool()>& cancelled = nullptr);
+  // The finished PDF of a context made without a path; empty before finish() and after the first call.
+  std::string takePdf();
 
   double pictureGlyphBytes() const override;
 

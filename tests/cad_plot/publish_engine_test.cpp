@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -208,10 +209,10 @@ TEST_F(EngineTest, PagesAreDrawnFromTheValidatedSettingsOnly) {
     std::vector<std::wstring> media;
     std::vector<PageTarget> targets;
     bool renderPage(const Database& db, ObjectId layout, const PlotSettings& validated, const PageTarget& target,
-                    std::string& error) override {
+                    std::string& pdf, std::string& error) override {
       media.push_back(validated.canonicalMediaName);
       targets.push_back(target);
-      return BlankPageWriter().renderPage(db, layout, validated, target, error);
+      return BlankPageWriter().renderPage(db, layout, validated, target, pdf, error);
     }
   };
   auto recorder = std::make_shared<Recorder>();
@@ -240,7 +241,8 @@ TEST_F(EngineTest, PagesAreDrawnFromTheValidatedSettingsOnly) {
 
   struct Failing : PageRenderer {
     explicit Failing(bool recurs) : recurs(recurs) {}
-    bool renderPage(const Database&, ObjectId, const PlotSettings&, const PageTarget&, std::string& error) override {
+    bool renderPage(const Database&, ObjectId, const PlotSettings&, const PageTarget&, std::string&,
+                    std::string& error) override {
       error = "no ink";
       return false;
     }
@@ -317,6 +319,47 @@ TEST_F(EngineTest, WithoutALogTheCallsAreStillCountedForTheirFaults) {
 
   resetPlotProgress();  // a fresh host logs again
   EXPECT_TRUE(plotCallsLogged());
+}
+
+// Drawn pages wait in memory for the document's end; past what may wait there they wait in a private folder of
+// the temporary folder, and the plot is the same either way. A temporary folder that cannot take them fails the
+// page that needed it, naming why.
+TEST_F(EngineTest, PagesWaitInMemoryOrPastItInAPrivateFolderForTheSamePlot) {
+  struct Environment {
+    Environment(const char* name, const std::string& value) : name(name) {
+      if (const char* was = getenv(name)) old = was;
+      setenv(name, value.c_str(), 1);
+    }
+    ~Environment() { old ? setenv(name, old->c_str(), 1) : unsetenv(name); }
+    const char* name;
+    std::optional<std::string> old;
+  };
+  const std::string temporary = *folder_ / "tmp";
+  std::filesystem::create_directories(temporary);
+  Page a3 = page(L"ISO_A3_(420.00_x_297.00_MM)");
+  Page a4 = page(L"ISO_A4_(297.00_x_210.00_MM)", PlotRotation::k90degrees);
+  const auto leftInTemporary = [&] {
+    return std::distance(std::filesystem::directory_iterator(temporary), std::filesystem::directory_iterator());
+  };
+  {
+    // Nothing of the pages touches a temporary folder that is a file.
+    const Environment tmp("TMPDIR", out("not-a-folder"));
+    ASSERT_TRUE(foundation::writeFileAtomically(out("not-a-folder"), "x"));
+    ASSERT_TRUE(allOk(plot({&a3, &a4}, out("held.pdf"))));
+  }
+  const Environment limit("QUODL_TEST_PAGES_HELD_BYTES", "0");
+  {
+    const Environment tmp("TMPDIR", temporary);
+    ASSERT_TRUE(allOk(plot({&a3, &a4}, out("kept.pdf"))));
+    EXPECT_EQ(foundation::readFile(out("kept.pdf")).data, foundation::readFile(out("held.pdf")).data);
+    EXPECT_EQ(leftInTemporary(), 0);
+  }
+  const Environment unusable("TMPDIR", out("not-a-folder"));
+  const std::vector<ErrorStatus> statuses = plot({&a3}, out("failed.pdf"));
+  ASSERT_GE(statuses.size(), 5u);
+  EXPECT_EQ(statuses[4], eFileAccessErr);
+  EXPECT_FALSE(std::filesystem::exists(out("failed.pdf")));
+  EXPECT_TRUE(strayFiles({"held.pdf", "kept.pdf", "not-a-folder"}).empty());
 }
 
 TEST_F(EngineTest, APlotEndedWithItsDocumentOpenWritesNothingAndKeepsTheOldFile) {

@@ -278,17 +278,18 @@ TEST_F(ExpandedWork, AnInterruptingSignalEndsCadhostInTheMiddleOfAPageLeavingNot
         startProgram(CADHOST_PROGRAM, {"--no-autoload", path("long.dxf")}, options(), input, output, output);
     ::close(input);
     ::close(output);
-    // The plot is under way once its pages' folder is made, and its long page follows at once: the signal goes
-    // then, and whichever step it finds (most likely the page's drawing), the plot ends leaving nothing.
-    const auto pagesFolderMade = [&] {
-      for (const auto& entry : std::filesystem::directory_iterator(path("tmp"))) {
-        if (entry.path().filename().string().starts_with("plot-pages-")) return true;
+    // The plot is under way once its work file is claimed beside its output, and its long page follows at once:
+    // the signal goes then, and whichever step it finds (most likely the page's drawing), the plot ends leaving
+    // nothing.
+    const auto workFileClaimed = [&] {
+      for (const auto& entry : std::filesystem::directory_iterator(folder_->path())) {
+        if (entry.path().filename().string().starts_with("Plot-")) return true;
       }
       return false;
     };
     int status = 0;
     bool ended = false;
-    for (const Clock::time_point giveUp = Clock::now() + std::chrono::minutes(2); !pagesFolderMade();) {
+    for (const Clock::time_point giveUp = Clock::now() + std::chrono::minutes(2); !workFileClaimed();) {
       if (waitpid(child, &status, WNOHANG) == child || Clock::now() > giveUp) {
         ended = true;
         break;

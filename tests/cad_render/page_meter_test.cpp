@@ -266,7 +266,7 @@ TEST_F(PageLimitsInCadhost, AnInterruptingSignalInsideAnEntityEndsThePlotAndTheH
     host.writeLine("PLOT");
     host.writeLine("grid.pdf");
     ASSERT_TRUE(host.waitForOutput("Page meter: paused at")) << host.output();
-    EXPECT_EQ(folderEntries(folder_ / "tmp").size(), 1u) << "the plot is under way";
+    EXPECT_EQ(folderEntries(folder_ / "out").size(), 1u) << "the plot is under way, its work file claimed";
     host.sendSignal(signal);
     EXPECT_EQ(host.wait(), -1) << host.output();
     EXPECT_EQ(host.endSignal(), signal) << host.output();

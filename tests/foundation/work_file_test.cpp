@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "foundation/folders.h"
 #include "foundation/json.h"
@@ -33,9 +35,23 @@ class WorkFiles : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // The records under the runtime folder: a process's file holds one a line; a file without a whole one (cut
+  // short, or no file of ours) counts as one.
   std::size_t records() const {
     const std::string folder = dir / "run/work-items";
-    return fs::exists(folder) ? namesIn(folder).size() : 0;
+    if (!fs::exists(folder)) return 0;
+    std::size_t count = 0;
+    for (const std::string& name : namesIn(folder)) {
+      std::size_t lines = 0;
+      if (!fs::is_symlink(folder + "/" + name)) {
+        const std::string text = foundation_test::readText(folder + "/" + name);
+        for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+          if (text.find_first_not_of(' ', at) < end) ++lines;
+        }
+      }
+      count += std::max<std::size_t>(lines, 1);
+    }
+    return count;
   }
   TempFolder dir;
   ScopedEnv runtime;
@@ -61,6 +77,40 @@ TEST_F(WorkFiles, AFullVolumeKeepsTheEarlierFileWhole) {
     EXPECT_EQ(foundation_test::readText(target), "earlier") << left;
     EXPECT_EQ(namesIn(volume.path()), (std::vector<std::string>{"filler-" + std::to_string(getpid()), "out.pdf"}));
   }
+}
+
+// A process's records share one file, a line each: one made after many came and went, or after the file was
+// removed from under the process, is still found, and the file holds only what lives, then goes with the last.
+TEST_F(WorkFiles, AProcesssRecordsShareOneFileThatHoldsWhatLives) {
+  const auto files = [&] { return fs::exists(dir / "run/work-items") ? namesIn(dir / "run/work-items").size() : 0; };
+  std::vector<std::unique_ptr<WorkItem>> items;
+  for (int i = 0; i < 5; ++i) items.push_back(std::make_unique<WorkItem>(dir / ("Plot-" + makeUuid() + ".pdf")));
+  EXPECT_EQ(files(), 1u);
+  EXPECT_EQ(records(), 5u);
+  items.resize(1);
+  for (int i = 0; i < 2000; ++i) WorkItem(dir / ("Plot-" + makeUuid() + ".pdf")).release();
+  ASSERT_EQ(files(), 1u);
+  const std::string file = (dir / "run/work-items/") + namesIn(dir / "run/work-items").front();
+  EXPECT_LT(fs::file_size(file), 96u * 1024);  // the blanks of 2,000 records are not all kept
+  EXPECT_EQ(records(), 1u);
+
+  fs::remove(file);
+  const std::string later = dir / ("Plot-" + makeUuid() + ".pdf");
+  items.push_back(std::make_unique<WorkItem>(later));
+  EXPECT_EQ(records(), 2u);
+  // A forked child's records are its own file's: they go at the next start once it has ended, and these stay.
+  const pid_t child = fork();
+  if (child == 0) {
+    (void)new WorkItem(dir / ("Plot-" + makeUuid() + ".pdf"));
+    _exit(0);
+  }
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(files(), 2u);
+  EXPECT_EQ(records(), 3u);
+  removeAbandonedWorkItems([](std::string_view) { return true; });
+  EXPECT_EQ(records(), 2u);
+  items.clear();
+  EXPECT_FALSE(fs::exists(dir / "run/work-items"));
 }
 
 TEST_F(WorkFiles, OnlyARegularFileIsEverReplaced) {
@@ -117,22 +167,27 @@ pid_t endedOwnerOf(const std::vector<std::string>& files, const std::vector<std:
   return child;
 }
 
-// The records under the runtime folder, by the name of the item each holds.
+// The file under the runtime folder that holds the record of `item`.
 std::string recordOf(const std::string& runtime, const std::string& item) {
   for (const auto& entry : fs::directory_iterator(runtime + "/work-items")) {
-    const JsonResult read = readJsonFile(entry.path());
-    if (read && jsonString(read.value, "path").value_or("").ends_with("/" + item)) return entry.path();
+    if (foundation_test::readText(entry.path()).find("/" + item + "\"") != std::string::npos) return entry.path();
   }
   return {};
 }
 
+// Changes the record of `item` in its file, as someone could.
 void editRecord(const std::string& runtime, const std::string& item, const std::function<void(Json&)>& edit) {
   const std::string at = recordOf(runtime, item);
   ASSERT_FALSE(at.empty()) << item;
-  JsonResult read = readJsonFile(at);
+  std::string text = foundation_test::readText(at);
+  const std::size_t mention = text.find("/" + item + "\"");
+  const std::size_t begin = text.rfind('\n', mention) == std::string::npos ? 0 : text.rfind('\n', mention) + 1;
+  const std::size_t end = text.find('\n', mention);
+  JsonResult read = parseJson(std::string_view(text).substr(begin, end - begin));
   ASSERT_TRUE(read);
   edit(read.value);
-  ASSERT_TRUE(writeJsonFile(at, read.value));
+  text.replace(begin, end - begin, read.value.dump());
+  foundation_test::writeText(at, text);
 }
 
 // A record is honoured only as far as it can be trusted: what an ended process (pid and start time) made, in
@@ -158,7 +213,8 @@ TEST_F(WorkFiles, ARecordRemovesOnlyWhatItsEndedProcessMadeWhereItMadeIt) {
   const std::string reused = dir / ("a/" + name());
   const std::string noStart = dir / ("a/" + name());
   const std::string notOurs = dir / "a/report.pdf";
-  endedOwnerOf({ended, otherFolder, linkedRecord, throughLink, swapped, reused, noStart, notOurs}, {endedFolder});
+  endedOwnerOf({ended, otherFolder, throughLink, swapped, reused, noStart, notOurs}, {endedFolder});
+  endedOwnerOf({linkedRecord});  // its records in a file of their own
 
   cases.push_back({"an ended process's file", ended, true});
   cases.push_back({"an ended process's folder", endedFolder, true});
@@ -213,7 +269,8 @@ TEST_F(WorkFiles, ARecordRemovesOnlyWhatItsEndedProcessMadeWhereItMadeIt) {
   EXPECT_EQ(foundation_test::readText(usersFile), "user's");
   EXPECT_EQ(foundation_test::readText(swapped), "user's");
   // What stays recorded: the link (no record of ours), the running process's, the record without start time and
-  // the one of another program's name. Records of items refused stay no longer.
+  // the one of another program's name. Records of items refused stay no longer: the ended process's file is
+  // written again with the two it keeps.
   EXPECT_EQ(records(), 4u);
 }
 

@@ -3,10 +3,21 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <utility>
+
 namespace cad {
 
+namespace {
+
+cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
 CairoPdfPage::CairoPdfPage(const PageTarget& target, bool upright)
-    : surface_(cairo_pdf_surface_create(target.path.c_str(), target.mediaWidth, target.mediaHeight)),
+    : surface_(cairo_pdf_surface_create_for_stream(appendTo, &pdf_, target.mediaWidth, target.mediaHeight)),
       cr_(cairo_create(surface_)) {
   if (!upright) return;
   const auto& m = target.uprightToMedium;
@@ -20,7 +31,7 @@ CairoPdfPage::~CairoPdfPage() {
   if (surface_ != nullptr) cairo_surface_destroy(surface_);
 }
 
-bool CairoPdfPage::finish(std::string& error) {
+bool CairoPdfPage::finish(std::string& pdf, std::string& error) {
   cairo_show_page(cr_);
   cairo_destroy(cr_);
   cr_ = nullptr;
@@ -32,6 +43,7 @@ bool CairoPdfPage::finish(std::string& error) {
     error = std::string("Cannot write the page: ") + cairo_status_to_string(status);
     return false;
   }
+  pdf = std::move(pdf_);
   return true;
 }
 

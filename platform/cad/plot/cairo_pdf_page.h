@@ -20,12 +20,13 @@ class CairoPdfPage {
   CairoPdfPage& operator=(const CairoPdfPage&) = delete;
 
   cairo_t* context() const { return cr_; }
-  // Ends the page and writes the file; false with `error` set when it could not be written.
-  bool finish(std::string& error);
+  // Ends the page: its PDF into `pdf`; false with `error` set when it could not be made.
+  bool finish(std::string& pdf, std::string& error);
 
  private:
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
+  std::string pdf_;
 };
 
 }  // namespace cad

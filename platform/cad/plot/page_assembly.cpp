@@ -24,7 +24,11 @@ bool assemblePages(const std::vector<AssembledPage>& pages, std::string& bytes, 
     for (const AssembledPage& page : pages) {
       auto source = std::make_unique<QPDF>();
       source->setSuppressWarnings(true);
-      source->processFile(page.file.c_str());
+      if (page.pdf != nullptr && !page.pdf->empty()) {
+        source->processMemoryFile("rendered page", page.pdf->data(), page.pdf->size());
+      } else {
+        source->processFile(page.file.c_str());
+      }
       std::vector<QPDFPageObjectHelper> found = QPDFPageDocumentHelper(*source).getAllPages();
       if (found.size() != 1) {
         error = "A rendered page is not a one-page PDF";

@@ -56,8 +56,8 @@ PageTarget pageTargetFor(const PlotSettings& validated, double extraMm) {
 }
 
 bool BlankPageWriter::renderPage(const Database&, ObjectId, const PlotSettings&, const PageTarget& target,
-                                 std::string& error) {
-  return CairoPdfPage(target, false).finish(error);
+                                 std::string& pdf, std::string& error) {
+  return CairoPdfPage(target, false).finish(pdf, error);
 }
 
 PageRenderer& pageRenderer() {

@@ -1,6 +1,6 @@
 #pragma once
-// What the publish engine draws a page with. A renderer writes one page of a layout, as its validated plot
-// settings say, into a one-page PDF whose MediaBox is the target's; the engine then makes the plot's PDF of
+// What the publish engine draws a page with. A renderer makes one page of a layout, as its validated plot
+// settings say, as a one-page PDF whose MediaBox is the target's; the engine then makes the plot's PDF of
 // those pages. Until a renderer is installed the engine writes blank sheets of the validated medium.
 
 #include <memory>
@@ -21,9 +21,9 @@ PageTarget pageTargetFor(const PlotSettings& validated, double extraMm = 0);
 class PageRenderer {
  public:
   virtual ~PageRenderer() = default;
-  // False with `error` set when the page could not be written.
+  // The page's one-page PDF into `pdf`; false with `error` set when it could not be made.
   virtual bool renderPage(const Database& db, ObjectId layout, const PlotSettings& validated, const PageTarget& target,
-                          std::string& error) = 0;
+                          std::string& pdf, std::string& error) = 0;
   // Whether the last page's failure would come again on every run of the same drawing (it goes past what one
   // page may draw), rather than passing (an interruption, a full disk).
   virtual bool lastFailureRecurs() const { return false; }
@@ -33,7 +33,7 @@ class PageRenderer {
 class BlankPageWriter : public PageRenderer {
  public:
   bool renderPage(const Database& db, ObjectId layout, const PlotSettings& validated, const PageTarget& target,
-                  std::string& error) override;
+                  std::string& pdf, std::string& error) override;
 };
 
 PageRenderer& pageRenderer();

@@ -1,13 +1,11 @@
 #pragma once
-// Where a renderer writes one plotted page, and how the sheet lies on its medium.
+// The medium a renderer draws one plotted page on, and how the sheet lies on it.
 
 #include <array>
-#include <string>
 
 namespace cad {
 
 struct PageTarget {
-  std::string path;  // the one-page PDF to write
   // The medium unturned, in whole points: the page's MediaBox is [0 0 mediaWidth mediaHeight].
   double mediaWidth = 0, mediaHeight = 0;
   // Quarter turns clockwise the sheet is shown turned (the plot rotation; the page's /Rotate is 90 × this).

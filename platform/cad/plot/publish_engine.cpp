@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "cad/base/interruption.h"
@@ -53,6 +54,18 @@ std::optional<ErrorStatus> injected(PublishStep step) {
 constexpr char kWorkFilePrefix[] = "Plot-";
 constexpr char kPagesFolderPrefix[] = "plot-pages-";
 
+// A document's drawn pages wait for its end in memory up to this many bytes, and past it in a private folder
+// of the temporary folder: a sheet plotted alone never touches the disk before its PDF. Test hook:
+// QUODL_TEST_PAGES_HELD_BYTES, when set, is the amount.
+std::size_t pagesHeldInMemory() {
+  if (const char* given = std::getenv("QUODL_TEST_PAGES_HELD_BYTES")) {
+    char* end = nullptr;
+    const unsigned long long bytes = std::strtoull(given, &end, 10);
+    if (end != given && *end == 0) return static_cast<std::size_t>(bytes);
+  }
+  return std::size_t{64} << 20;
+}
+
 }  // namespace
 
 std::optional<std::string> plotTargetRefusal(const std::string& path) {
@@ -87,8 +100,9 @@ struct PlotEngine::State {
   // kDrawn: graphics ended, the page drawn and waiting for endPage.
   enum class Phase { kIdle, kPlot, kDocument, kPage, kGraphics, kDrawn } phase = Phase::kIdle;
   bool holdsPlotState = false;
-  foundation::WorkFile work;  // beside the target, which it replaces once complete
-  foundation::WorkItem pagesFolder;
+  foundation::WorkFile work;         // beside the target, which it replaces once complete
+  foundation::WorkItem pagesFolder;  // made for the first page that does not wait in memory
+  std::size_t heldBytes = 0;
   std::string failure;
   std::wstring device;
   int pagesBegun = 0;
@@ -96,7 +110,8 @@ struct PlotEngine::State {
   struct Page {
     ObjectId layout;
     std::shared_ptr<PlotSettings> settings;
-    std::string file;
+    std::string pdf;   // the drawn page, when it waits in memory
+    std::string file;  // else the page's file in the pages folder
     int rotate = 0;
     bool last = false;
   };
@@ -128,8 +143,31 @@ struct PlotEngine::State {
     pagesFolder.remove();
     current.reset();
     finished.clear();
+    heldBytes = 0;
     pagesBegun = 0;
     lastPageBegun = false;
+  }
+
+  // Moves a drawn page out of memory into the pages folder, making the folder for the first one.
+  bool keepOnDisk(Page& p, int number, std::string& error) {
+    if (pagesFolder.empty()) {
+      foundation::WorkItem made(foundation::workItemPath(foundation::temporaryDirectory(), kPagesFolderPrefix, ""));
+      if (const foundation::FileResult folder = foundation::createDirectory(made.path(), true, 0700); !folder) {
+        error = folder.error;
+        return false;
+      }
+      pagesFolder = std::move(made);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%04d.pdf", number);
+    p.file = foundation::appendingPathComponent(pagesFolder.path(), name);
+    // The folder is private and recorded: its files need no work files of their own.
+    if (const foundation::FileResult written = foundation::writeFileInPlace(p.file, p.pdf); !written) {
+      error = written.error;
+      return false;
+    }
+    p.pdf = std::string();
+    return true;
   }
 
   void endPlotState() {
@@ -187,12 +225,7 @@ ErrorStatus PlotEngine::beginDocument(PlotInfo& info, const wchar_t* documentNam
   if (const foundation::FileResult claimed = work.write(""); !claimed) {
     return s.failed(step, eFileAccessErr, claimed.error);
   }
-  foundation::WorkItem pages(foundation::workItemPath(foundation::temporaryDirectory(), kPagesFolderPrefix, ""));
-  if (const foundation::FileResult made = foundation::createDirectory(pages.path(), true, 0700); !made) {
-    return s.failed(step, eFileAccessErr, made.error);
-  }
   s.work = std::move(work);
-  s.pagesFolder = std::move(pages);
   s.device = device->name();
   s.phase = State::Phase::kDocument;
   return s.done(step, eOk);
@@ -211,7 +244,7 @@ ErrorStatus PlotEngine::beginPage(PlotPageInfo&, PlotInfo& info, bool lastPage, 
   }
   auto settings = std::make_shared<PlotSettings>(validated->modelType());
   if (const ErrorStatus es = settings->copyFrom(validated); es != eOk) return s.done(step, es, page);
-  s.current = State::Page{info.layout(), std::move(settings), {}, 0, lastPage};
+  s.current = State::Page{info.layout(), std::move(settings), {}, {}, 0, lastPage};
   s.pagesBegun = page;
   s.lastPageBegun = lastPage;
   s.phase = State::Phase::kPage;
@@ -239,9 +272,6 @@ ErrorStatus PlotEngine::endGenerateGraphics(void*) {
   State::Page& p = *s.current;
   const PublishEngineFaults& faults = publishEngineFaults();
   PageTarget target = pageTargetFor(*p.settings, faults.oversizedPage == page ? faults.oversizeMm : 0);
-  char name[32];
-  std::snprintf(name, sizeof name, "page-%04d.pdf", page);
-  target.path = foundation::appendingPathComponent(s.pagesFolder.path(), name);
 
   Layout* layout = nullptr;
   if (acdbOpenObject(layout, p.layout, kForRead) != eOk) return s.done(step, eInvalidInput, page);
@@ -249,12 +279,16 @@ ErrorStatus PlotEngine::endGenerateGraphics(void*) {
   const auto* db = static_cast<const Database*>(layout->objectStore());
   layout->close();
   std::string error;
-  if (db == nullptr || !pageRenderer().renderPage(*db, p.layout, *p.settings, target, error)) {
+  if (db == nullptr || !pageRenderer().renderPage(*db, p.layout, *p.settings, target, p.pdf, error)) {
     // A signal that stopped the page's drawing ends the plot as it does between pages.
     if (auto broken = s.interrupted()) return s.done(step, *broken, page);
     return s.failed(step, pageRenderer().lastFailureRecurs() ? eOutOfRange : eNotApplicable, error, page);
   }
-  p.file = target.path;
+  if (s.heldBytes + p.pdf.size() <= pagesHeldInMemory()) {
+    s.heldBytes += p.pdf.size();
+  } else if (!s.keepOnDisk(p, page, error)) {
+    return s.failed(step, eFileAccessErr, error, page);
+  }
   p.rotate = 90 * target.quarterTurns;
   if (plotCallsLogged()) publishLog().pages.push_back({p.layout, p.settings, p.last});
   s.phase = State::Phase::kDrawn;
@@ -289,7 +323,7 @@ ErrorStatus PlotEngine::endDocument(void*) {
   ErrorStatus status = eOk;
   if (!s.finished.empty() && !faults.noFile) {
     std::vector<AssembledPage> pages;
-    for (const State::Page& p : s.finished) pages.push_back({p.file, p.rotate});
+    for (const State::Page& p : s.finished) pages.push_back({p.file, &p.pdf, p.rotate});
     if (faults.extraPage) pages.push_back(pages.back());
     std::string bytes, error;
     foundation::FileResult written;

@@ -86,12 +86,12 @@ DrawingRenderer::DrawingRenderer() : limits_(defaultPageLimits()) {
 }
 
 bool DrawingRenderer::renderPage(const Database& db, ObjectId layoutId, const PlotSettings& validated,
-                                 const PageTarget& target, std::string& error) {
+                                 const PageTarget& target, std::string& pdf, std::string& error) {
   pastLimits_ = false;
   // However a drawing slipped past the bounds at open, a page that needs more memory than there is fails as
   // a page, with its reason; the host goes on.
   try {
-    return drawPage(db, layoutId, validated, target, error);
+    return drawPage(db, layoutId, validated, target, pdf, error);
   } catch (const std::bad_alloc&) {
     error = "The page needs more memory than the computer has";
     return false;
@@ -99,7 +99,7 @@ bool DrawingRenderer::renderPage(const Database& db, ObjectId layoutId, const Pl
 }
 
 bool DrawingRenderer::drawPage(const Database& db, ObjectId layoutId, const PlotSettings& validated,
-                               const PageTarget& target, std::string& error) {
+                               const PageTarget& target, std::string& pdf, std::string& error) {
   auto* layout = dynamic_cast<const Layout*>(db.objectAt(layoutId));
   if (layout == nullptr) {
     error = "The page's layout is not in the drawing";
@@ -107,7 +107,7 @@ bool DrawingRenderer::drawPage(const Database& db, ObjectId layoutId, const Plot
   }
   WorkMeter meter(limits_);
   std::unique_ptr<graphics::CairoContext> context =
-      graphics::CairoContext::pdf(target.path, target.mediaWidth, target.mediaHeight);
+      graphics::CairoContext::pdf("", target.mediaWidth, target.mediaHeight);
   if (!context) {
     error = "Cannot make a page of that size";
     return false;
@@ -158,7 +158,9 @@ bool DrawingRenderer::drawPage(const Database& db, ObjectId layoutId, const Plot
     tellLeftOut(scene.leftOut(), scene.drewNothing(), collapsesToAPoint(scene.reach(), plotted));
   }
   error = context->finish([] { return interruptionSignal() != 0; });
-  return error.empty();
+  if (!error.empty()) return false;
+  pdf = context->takePdf();
+  return true;
 }
 
 void installDrawingRenderer() { setPageRenderer(std::make_shared<DrawingRenderer>()); }

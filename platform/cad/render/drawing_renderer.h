@@ -19,12 +19,12 @@ class DrawingRenderer final : public PageRenderer {
   DrawingRenderer();
   explicit DrawingRenderer(PageLimits limits) : limits_(limits) {}
   bool renderPage(const Database& db, ObjectId layout, const PlotSettings& validated, const PageTarget& target,
-                  std::string& error) override;
+                  std::string& pdf, std::string& error) override;
   bool lastFailureRecurs() const override { return pastLimits_; }
 
  private:
   bool drawPage(const Database& db, ObjectId layout, const PlotSettings& validated, const PageTarget& target,
-                std::string& error);
+                std::string& pdf, std::string& error);
   SpaceIndexCache indexes_;
   PageLimits limits_;
   bool pastLimits_ = false;

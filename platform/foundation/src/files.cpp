@@ -510,6 +510,17 @@ FileResult writeFileAtomically(const std::string& path, std::string_view data, F
   return FileResult::success();
 }
 
+FileResult writeFileInPlace(const std::string& path, std::string_view data) {
+  Descriptor file(openAt(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, 0666));
+  if (file.get() < 0) return fail(errno, "write", path);
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return fail(errno, "write", path);
+  if (!S_ISREG(info.st_mode)) return fail(EINVAL, "write", path);
+  if (writeAll(file.get(), data) != 0) return fail(errno, "write", path);
+  if (::close(file.release()) != 0) return fail(errno, "write", path);
+  return FileResult::success();
+}
+
 namespace {
 
 // The move of moveItem; `copyKept` is set when a copy across volumes had to be kept.
@@ -575,7 +586,6 @@ MoveResult moveItem(const std::string& from, const std::string& to) {
   static_cast<FileResult&>(result) = moveOrKeepCopy(from, to, result.copyKept);
   return result;
 }
-
 
 FileResult replaceItem(const std::string& target, const std::string& replacement) {
   struct stat source{};

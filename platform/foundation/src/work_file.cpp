@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,12 +20,13 @@
 #include "foundation/paths.h"
 #include "foundation/processes.h"
 #include "foundation/uuid.h"
+#include "work_records.h"
 
 namespace foundation {
 namespace {
 
 constexpr char kRecordsFolder[] = "work-items";
-constexpr std::size_t kMaxRecordBytes = 16384;
+constexpr std::size_t kMaxRecordBytes = 1u << 20;  // a process's records, blanks included
 constexpr char kTemporaryPrefix[] = ".quodl-tmp-";
 constexpr std::size_t kTemporaryHexDigits = 16;
 
@@ -139,10 +139,10 @@ int openFolderWithoutLinks(const std::string& path) {
   return folder;
 }
 
-// A record as its writer left it: a regular file of this user, opened without following a link.
-std::optional<Json> readRecord(int records, const char* name) {
+// The records of a file as its writer left it: a regular file of this user, opened without following a link.
+std::vector<Json> readRecords(int records, const char* name) {
   const int fd = ::openat(records, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return {};
   struct stat info {};
   std::string text;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
@@ -153,25 +153,29 @@ std::optional<Json> readRecord(int records, const char* name) {
     }
   }
   ::close(fd);
-  if (text.empty() || text.size() > kMaxRecordBytes) return std::nullopt;
-  JsonResult parsed = parseJson(text);
-  if (!parsed || !parsed.value.is_object()) return std::nullopt;
-  return std::move(parsed.value);
+  if (text.empty() || text.size() > kMaxRecordBytes) return {};
+  return work_records::parse(text);
 }
 
-// A record its writer was killed while writing ("<pid>-<UUID>.json", of this user, unreadable as a record):
-// written before its item was made, it names nothing, and goes once no process of that pid runs.
-bool isCutShortRecordOfEndedProcess(int records, const std::string& name) {
+// The process whose records a file's name says it holds ("<pid>-<UUID>.json"); 0 for any other name.
+int recordsProcess(const std::string& name) {
   const std::size_t dash = name.find('-');
   if (dash == 0 || dash == std::string::npos || name.size() != dash + 1 + 36 + 5 || !name.ends_with(".json") ||
       !isUuid(std::string_view(name).substr(dash + 1, 36))) {
-    return false;
+    return 0;
   }
   int pid = 0;
   for (std::size_t i = 0; i < dash; ++i) {
-    if (name[i] < '0' || name[i] > '9' || pid > INT32_MAX / 10 - 1) return false;
+    if (name[i] < '0' || name[i] > '9' || pid > INT32_MAX / 10 - 1) return 0;
     pid = pid * 10 + (name[i] - '0');
   }
+  return pid;
+}
+
+// A file of records of a process that no longer runs (by its name), of this user: its records are all it will
+// ever hold, so the file may be rewritten or removed.
+bool isRecordsOfEndedProcess(int records, const std::string& name) {
+  const int pid = recordsProcess(name);
   struct stat info {};
   return pid > 0 && ::fstatat(records, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
          info.st_uid == ::geteuid() && !processStillRuns(pid, std::nullopt);
@@ -200,18 +204,17 @@ WorkItem::WorkItem(std::string path, bool onlyWhileEmpty) : path_(absolute(path)
                        {"folderInode", made->inode},
                        {"folderBorn", {made->bornSeconds, made->bornNanoseconds}},
                        {"onlyWhileEmpty", onlyWhileEmpty_}};
-  const JsonText text = serializeJson(record);
-  const std::string at = appendingPathComponent(folder, std::to_string(pid) + "-" + makeUuid() + ".json");
-  // A record cut short is not read as one and stays as it is.
-  std::ofstream out(at, std::ios::binary);
-  if (text && (out << text.text) && out.flush()) record_ = at;
+  const work_records::Entry entry = work_records::add(folder, record);
+  recordFolder_ = entry.folder;
+  recordNumber_ = entry.number;
 }
 
 WorkItem::~WorkItem() { release(); }
 
 WorkItem::WorkItem(WorkItem&& other) noexcept
     : path_(std::exchange(other.path_, {})),
-      record_(std::exchange(other.record_, {})),
+      recordFolder_(std::exchange(other.recordFolder_, {})),
+      recordNumber_(std::exchange(other.recordNumber_, 0)),
       folder_(std::exchange(other.folder_, -1)),
       onlyWhileEmpty_(std::exchange(other.onlyWhileEmpty_, false)) {}
 
@@ -219,7 +222,8 @@ WorkItem& WorkItem::operator=(WorkItem&& other) noexcept {
   if (this != &other) {
     remove();
     path_ = std::exchange(other.path_, {});
-    record_ = std::exchange(other.record_, {});
+    recordFolder_ = std::exchange(other.recordFolder_, {});
+    recordNumber_ = std::exchange(other.recordNumber_, 0);
     folder_ = std::exchange(other.folder_, -1);
     onlyWhileEmpty_ = std::exchange(other.onlyWhileEmpty_, false);
   }
@@ -238,17 +242,11 @@ void WorkItem::remove() {
 }
 
 void WorkItem::release() {
-  if (!record_.empty() && ::unlink(record_.c_str()) == 0) {
-    // Nothing stays behind once no work is recorded: the folder of records, and the runtime folder when it is
-    // the one made in the temporary folder (rmdir leaves either while anything is in it).
-    const std::string folder = deletingLastPathComponent(record_);
-    if (::rmdir(folder.c_str()) == 0 && std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-      ::rmdir(deletingLastPathComponent(folder).c_str());
-    }
-  }
+  work_records::drop({recordFolder_, recordNumber_});
   if (folder_ >= 0) ::close(folder_);
   folder_ = -1;
-  record_.clear();
+  recordFolder_.clear();
+  recordNumber_ = 0;
   path_.clear();
   onlyWhileEmpty_ = false;
 }
@@ -292,8 +290,16 @@ std::vector<std::string> removeAbandonedWorkItems(const std::function<bool(std::
       ::close(listed);
     }
   }
+  // The records of each file, and which are done with: a file whose records are all done goes; one with some
+  // done is written again without them once the process that wrote it has ended (it writes no more).
+  struct RecordsFile {
+    std::string name;
+    std::vector<Json> records;
+    std::vector<bool> done;
+  };
+  std::vector<RecordsFile> files;
   struct Abandoned {
-    std::string record;
+    std::size_t file = 0, record = 0;
     std::string path;
     FolderIdentity folder;
     bool onlyWhileEmpty = false;
@@ -301,34 +307,40 @@ std::vector<std::string> removeAbandonedWorkItems(const std::function<bool(std::
   std::vector<Abandoned> abandoned;
   std::vector<std::string> others;  // the items of records left for their own program or process
   for (const std::string& name : names) {
-    const std::optional<Json> record = readRecord(records, name.c_str());
-    if (!record) {
-      // Anything else that is not a record of ours is left as it is.
-      if (isCutShortRecordOfEndedProcess(records, name)) ::unlinkat(records, name.c_str(), 0);
+    std::vector<Json> read = readRecords(records, name.c_str());
+    if (read.empty()) {
+      // A file cut short by a kill before its first record was whole names nothing; anything else that holds no
+      // record of ours is left as it is.
+      if (isRecordsOfEndedProcess(records, name)) ::unlinkat(records, name.c_str(), 0);
       continue;
     }
-    const std::optional<std::int64_t> pid = jsonInteger(*record, "processIdentifier");
-    const std::optional<std::int64_t> start = jsonInteger(*record, "processStartTime");
-    const std::optional<std::int64_t> device = jsonInteger(*record, "folderDevice");
-    const std::optional<std::int64_t> inode = jsonInteger(*record, "folderInode");
-    const Json* born = jsonMember(*record, "folderBorn");
-    const std::optional<std::string> path = jsonString(*record, "path");
-    if (!pid || *pid <= 0 || *pid > INT32_MAX || !start || *start < 0 || !device || !inode || !path ||
-        !isAbsolutePath(*path) || born == nullptr || !born->is_array() || born->size() != 2 ||
-        !jsonInteger((*born)[0]) || !jsonInteger((*born)[1])) {
-      continue;
+    const std::size_t count = read.size();
+    files.push_back({name, std::move(read), std::vector<bool>(count, false)});
+    for (std::size_t index = 0; index < count; ++index) {
+      const Json* record = &files.back().records[index];
+      const std::optional<std::int64_t> pid = jsonInteger(*record, "processIdentifier");
+      const std::optional<std::int64_t> start = jsonInteger(*record, "processStartTime");
+      const std::optional<std::int64_t> device = jsonInteger(*record, "folderDevice");
+      const std::optional<std::int64_t> inode = jsonInteger(*record, "folderInode");
+      const Json* born = jsonMember(*record, "folderBorn");
+      const std::optional<std::string> path = jsonString(*record, "path");
+      if (!pid || *pid <= 0 || *pid > INT32_MAX || !start || *start < 0 || !device || !inode || !path ||
+          !isAbsolutePath(*path) || born == nullptr || !born->is_array() || born->size() != 2 ||
+          !jsonInteger((*born)[0]) || !jsonInteger((*born)[1])) {
+        continue;
+      }
+      const FolderIdentity recorded{static_cast<std::uint64_t>(*device), static_cast<std::uint64_t>(*inode),
+                                    *jsonInteger((*born)[0]), static_cast<std::uint32_t>(*jsonInteger((*born)[1]))};
+      // Another program's names are its own to clean up; an empty folder is nobody's work but the maker's.
+      const std::string item = lastPathComponent(*path);
+      const bool onlyWhileEmpty = jsonBool(*record, "onlyWhileEmpty").value_or(false);
+      if (processStillRuns(static_cast<int>(*pid), static_cast<std::uint64_t>(*start)) ||
+          !(onlyWhileEmpty || isWorkName(item) || isAtomicWriteTemporaryName(item))) {
+        others.push_back(*path);
+        continue;
+      }
+      abandoned.push_back({files.size() - 1, index, *path, recorded, onlyWhileEmpty});
     }
-    const FolderIdentity recorded{static_cast<std::uint64_t>(*device), static_cast<std::uint64_t>(*inode),
-                                  *jsonInteger((*born)[0]), static_cast<std::uint32_t>(*jsonInteger((*born)[1]))};
-    // Another program's names are its own to clean up; an empty folder is nobody's work but the maker's.
-    const std::string item = lastPathComponent(*path);
-    const bool onlyWhileEmpty = jsonBool(*record, "onlyWhileEmpty").value_or(false);
-    if (processStillRuns(static_cast<int>(*pid), static_cast<std::uint64_t>(*start)) ||
-        !(onlyWhileEmpty || isWorkName(item) || isAtomicWriteTemporaryName(item))) {
-      others.push_back(*path);
-      continue;
-    }
-    abandoned.push_back({name, *path, recorded, onlyWhileEmpty});
   }
   // Work files first, so that a folder they were in is empty by the time it is looked at; then folders, the
   // deepest first.
@@ -359,7 +371,19 @@ std::vector<std::string> removeAbandonedWorkItems(const std::function<bool(std::
       if (gone) removed.push_back(each.path);
     }
     if (madeIn >= 0) ::close(madeIn);
-    ::unlinkat(records, each.record.c_str(), 0);
+    files[each.file].done[each.record] = true;
+  }
+  for (const RecordsFile& file : files) {
+    const auto done = static_cast<std::size_t>(std::count(file.done.begin(), file.done.end(), true));
+    if (done == file.records.size()) {
+      ::unlinkat(records, file.name.c_str(), 0);
+    } else if (done > 0 && isRecordsOfEndedProcess(records, file.name)) {
+      std::string kept;
+      for (std::size_t index = 0; index < file.records.size(); ++index) {
+        if (!file.done[index]) kept += file.records[index].dump() + '\n';
+      }
+      (void)writeFileAtomically(appendingPathComponent(folder, file.name), kept, Flush::none);
+    }
   }
   ::close(records);
   return removed;
@@ -387,7 +411,8 @@ WorkFile& WorkFile::operator=(WorkFile&& other) noexcept {
 
 FileResult WorkFile::write(std::string_view data) {
   if (empty()) return FileResult::failure(EINVAL, "No work file to write");
-  const FileResult written = writeFileAtomically(path(), data, Flush::none);
+  // The work file is this process's own and recorded: written where it is, with no second work file.
+  const FileResult written = writeFileInPlace(path(), data);
   if (written) return written;
   (void)removeFile(path());
   // The user knows the output, not the work file.

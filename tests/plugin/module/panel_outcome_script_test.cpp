@@ -69,6 +69,7 @@ class PanelOutcomeScriptTest : public ::testing::Test {
                      {"XDG_CONFIG_HOME", home_ / ".config"},
                      {"XDG_DATA_HOME", home_ / "data"},
                      {"TMPDIR", home_ / "tmp"}};
+    o.environment.insert(o.environment.end(), extraEnvironment_.begin(), extraEnvironment_.end());
     return o;
   }
 
@@ -137,6 +138,7 @@ class PanelOutcomeScriptTest : public ::testing::Test {
   }
 
   ScratchHome home_;
+  std::vector<std::pair<std::string, std::string>> extraEnvironment_;  // of every run, after the home's
   std::string renderings_ = std::string(QUODL_RENDERINGS_DIR) + "/panel-outcomes";
   std::vector<std::string> pngs_;
 };
@@ -205,9 +207,12 @@ TEST_F(PanelOutcomeScriptTest, AFailedPreviewAndAManualFrameKeepTheirStatus) {
   script += "@wait batchPrintPanel status 单页预览失败：\n@wait batchPrintPanel heading \"" + kAllLayouts + "\"\n";
   script += "@read batchPrintPanel status\n" + render("batchPrintPanel", "03-preview-failed");
   script += "QUIT\n";
-  // The temporary folder, where the preview and the host's page files go, is emptied under the plot.
+  // The temporary folder, where the preview and the host's page files go (none waits in memory), is made a file
+  // under the plot.
+  extraEnvironment_.emplace_back("QUODL_TEST_PAGES_HELD_BYTES", "0");
   const CadhostRun r = runPausing(script, kChinese, [&] {
-    for (const auto& entry : fs::directory_iterator(home_ / "tmp")) fs::remove_all(entry.path());
+    fs::remove_all(home_ / "tmp");
+    EXPECT_TRUE(foundation::writeFileAtomically(home_ / "tmp", "not a folder"));
   });
   expectEveryLineWorked(r);
   EXPECT_NE(r.output.find("DUZOZAREDPREVIEW=FAIL"), std::string::npos) << r.output;

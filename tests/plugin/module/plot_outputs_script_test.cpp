@@ -278,8 +278,8 @@ TEST_F(PlotOutputs, NothingIsReplacedThatTheUserDidNotAgreeToAndNeverAReadOnlyFi
 }
 
 // Item: one pending job per user at a time. A second host's export while the first host's job runs is refused in
-// its panel, naming the first host's process; with both hosts killed, the next start offers the first job as it
-// stands, and its resume writes every sheet once.
+// its panel, its compact panel and its drawing-file queue alike, naming the first host's process; with both hosts
+// killed, the next start offers the first job as it stands, and its resume writes every sheet once.
 TEST_F(PlotOutputs, ASecondHostsExportIsRefusedWhileTheFirstsJobRunsAndNoJobIsLost) {
   const std::string out = home_ / "out/split";
   ASSERT_TRUE(foundation::createDirectory(out, false));
@@ -289,15 +289,59 @@ TEST_F(PlotOutputs, ASecondHostsExportIsRefusedWhileTheFirstsJobRunsAndNoJobIsLo
   first->writeLine("@click batchPrintPanel export");
   ASSERT_TRUE(first->waitForOutput("PROBE paused on page 2")) << first->output();
 
-  const std::unique_ptr<InteractiveProgram> second = host(kLayouts);
+  // The second host's compact panel installs its monochrome style where that host keeps the user's styles.
+  ASSERT_TRUE(foundation::createDirectory(home_ / "styles", false));
+  ASSERT_TRUE(foundation::createDirectory(home_ / ".config/quodline-host", false));
+  ASSERT_TRUE(foundation::writeFileAtomically(home_ / ".config/quodline-host/environment.json",
+                                              R"({"PrinterStyleSheetDir": ")" + home_ / "styles" + R"("})"));
+  // The module as the bundle lays it out, beside the monochrome style the compact panel installs.
+  const std::unique_ptr<InteractiveProgram> second = std::make_unique<InteractiveProgram>(
+      QUODL_CADHOST,
+      std::vector<std::string>{"--no-autoload", "--load", std::string(QUODL_BUNDLE_DIR) + "/Contents/Linux/Quodline.so",
+                               kLayouts},
+      options_);
   choose(*second, false, out);
   second->writeLine("@click batchPrintPanel export");
   second->writeLine("@read batchPrintPanel status");
   EXPECT_TRUE(second->waitForOutput("另一个导出正在进程 " + std::to_string(first->processIdentifier()) +
                                     " 中运行；需等它的任务结束。"))
       << second->output();
+
+  // That host's compact export and its drawing-file queue wait for the first job too, and write nothing.
+  const std::string others = home_ / "out/others";
+  const std::string queued = home_ / "queued";
+  ASSERT_TRUE(foundation::createDirectory(others, false));
+  ASSERT_TRUE(foundation::createDirectory(queued, false));
+  std::filesystem::copy_file(kLayouts, queued + "/copy.dwg");
+  second->writeLine("DUZOZAREDLITE");
+  second->writeLine("@file \"" + others + "\"");
+  second->writeLine("@click batchPrintLite output");
+  EXPECT_TRUE(second->waitForOutput("DUZOZAREDLITEEXEC=FAIL error=Another export is running in process " +
+                                    std::to_string(first->processIdentifier())))
+      << second->output();
+  second->writeLine("DUZOZAREDFILES");
+  second->writeLine("@file \"" + queued + "\"");
+  second->writeLine("@click fileQueuePanel addFolder");
+  // A command line lets the host pump the folder's scan.
+  second->writeLine("DELAY");
+  second->writeLine("1500");
+  second->writeLine("@wait fileQueuePanel status \"1 个 DWG\"");
+  second->writeLine("@file \"" + others + "\"");
+  second->writeLine("@click fileQueuePanel chooseOutput");
+  second->writeLine("@click fileQueuePanel startButton");
+  second->writeLine("DELAY");
+  second->writeLine("0");
+  second->writeLine("@wait fileQueuePanel status \"另一个导出正在进程 " + std::to_string(first->processIdentifier()) +
+                    " 中运行；需等它的任务结束。\"");
+  second->writeLine("@read fileQueuePanel startButton");
+  EXPECT_TRUE(second->waitForOutput("startButton: ")) << second->output();
+  EXPECT_EQ(second->output().find("\"status\" shows"), std::string::npos) << second->output();
+  EXPECT_TRUE(std::filesystem::is_empty(others));
   second->kill();
   first->kill();
+  // The next start opens the full panel again, as it was before the compact one was used.
+  ASSERT_TRUE(foundation::writeFileAtomically(home_ / ".config/quodline/defaults/standard.json",
+                                              R"({"Quodline.Language": "zh"})"));
 
   InteractiveProgram next(QUODL_CADHOST, {"--no-autoload", "--load", QUODL_MODULE, kLayouts}, options_);
   next.writeLine("QUODL");
@@ -531,7 +575,10 @@ TEST_F(PlotOutputs, ARecordIsHonouredOnlyForWhatItsEndedHostMadeWhereItMadeIt) {
   for (const std::string& folder : {killedOut, runningOut, docs})
     ASSERT_TRUE(foundation::createDirectory(folder, false));
 
+  // Its drawn pages wait in a folder of the temporary folder, not in memory.
+  options_.environment.emplace_back("QUODL_TEST_PAGES_HELD_BYTES", "0");
   const std::unique_ptr<InteractiveProgram> killed = host(kModel);
+  options_.environment.pop_back();
   choose(*killed, true, killedOut + "/site.pdf");
   holdOn(*killed, 2);
   killed->writeLine("@click batchPrintPanel export");
@@ -543,7 +590,7 @@ TEST_F(PlotOutputs, ARecordIsHonouredOnlyForWhatItsEndedHostMadeWhereItMadeIt) {
   std::erase(pages, std::string(kLayoutCandidateTraceName));
   ASSERT_EQ(pages.size(), 1u);  // its folder of pages
 
-  // The records as the killed host left them, one a line.
+  // The records as the killed host left them, a line each.
   std::vector<std::string> records;
   for (const std::string& name : folderEntries(home_ / "run/work-items"))
     records.push_back(home_ / ("run/work-items/" + name));
@@ -558,6 +605,10 @@ TEST_F(PlotOutputs, ARecordIsHonouredOnlyForWhatItsEndedHostMadeWhereItMadeIt) {
 
   // A copy of the work file's record changed to name a user's file of that name in another folder.
   std::string text = foundation::readFile(workRecord).data;
+  const std::size_t mention = text.find("/" + work[0] + "\"");
+  const std::size_t begin = text.rfind('\n', mention);
+  text = text.substr(begin == std::string::npos ? 0 : begin + 1);
+  text = text.substr(0, text.find('\n') + 1);
   const std::string realOut = std::filesystem::canonical(killedOut).string();
   text.replace(text.find(realOut), realOut.size(), std::filesystem::canonical(docs).string());
   ASSERT_TRUE(foundation::writeFileAtomically(home_ / "run/work-items/planted.json", text));

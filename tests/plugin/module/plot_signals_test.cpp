@@ -59,7 +59,7 @@ class PlotSignals : public ::testing::Test {
     }
     return found;
   }
-  std::vector<std::string> pageFolders() const { return folderEntries(home_ / "tmp"); }
+  std::vector<std::string> temporaryEntries() const { return folderEntries(home_ / "tmp"); }
   std::vector<std::string> runningEntries() const { return folderEntries(home_ / "run/running-applications"); }
 
   ScratchHome home_;
@@ -73,14 +73,13 @@ TEST_F(PlotSignals, AnInterruptingSignalEndsThePlotAndTheHostCleanly) {
     ASSERT_TRUE(foundation::writeFileAtomically(target, "earlier"));
     const std::unique_ptr<InteractiveProgram> host = plotting(target);
     EXPECT_EQ(workFiles().size(), 1u);
-    EXPECT_EQ(pageFolders().size(), 1u);
     host->sendSignal(signal);
     EXPECT_EQ(host->wait(), -1) << host->output();
     EXPECT_EQ(host->endSignal(), signal);
     EXPECT_NE(host->output().find("Plot failed: the plot was interrupted."), std::string::npos) << host->output();
     EXPECT_EQ(foundation::readFile(target).data, "earlier");
     EXPECT_EQ(folderEntries(home_ / "out"), std::vector<std::string>{"a3.pdf"});
-    EXPECT_EQ(pageFolders(), std::vector<std::string>{});
+    EXPECT_EQ(temporaryEntries(), std::vector<std::string>{});
     EXPECT_EQ(runningEntries(), std::vector<std::string>{});
     EXPECT_EQ(folderEntries(home_ / "run/work-items"), std::vector<std::string>{});
   }
@@ -91,9 +90,7 @@ TEST_F(PlotSignals, AKilledHostsLeftoversGoAtTheNextStartAndNothingElse) {
   ASSERT_TRUE(foundation::writeFileAtomically(target, "earlier"));
   const std::unique_ptr<InteractiveProgram> killed = plotting(target);
   const std::vector<std::string> killedFiles = workFiles();
-  const std::vector<std::string> killedPages = pageFolders();
   ASSERT_EQ(killedFiles.size(), 1u);
-  ASSERT_EQ(killedPages.size(), 1u);
   killed->kill();
   EXPECT_EQ(runningEntries().size(), 1u);
   // Names like the host's, but none of its work: they stay.
@@ -121,14 +118,11 @@ TEST_F(PlotSignals, AKilledHostsLeftoversGoAtTheNextStartAndNothingElse) {
   EXPECT_EQ(foundation::readFile(notOurs).data, "notes");
   EXPECT_EQ(foundation::readFile(unrecorded).data, "someone's");
   EXPECT_EQ(foundation::readFile(target).data, "earlier");
-  const std::vector<std::string> pages = pageFolders();
-  EXPECT_EQ(std::count(pages.begin(), pages.end(), killedPages.front()), 0);
-  EXPECT_EQ(pages.size(), 1u);  // the running host's
   EXPECT_EQ(runningEntries(), std::vector<std::string>{std::to_string(running->processIdentifier()) + ".json"});
 
   running->sendSignal(SIGTERM);
   running->wait();
-  EXPECT_EQ(pageFolders(), std::vector<std::string>{});
+  EXPECT_EQ(temporaryEntries(), std::vector<std::string>{});
   EXPECT_FALSE(foundation::itemExists(second));
 }
 

@@ -246,13 +246,13 @@ class HangingRenderer : public cad::PageRenderer {
  public:
   explicit HangingRenderer(int page) : hangAt_(page) {}
   bool renderPage(const cad::Database& db, cad::ObjectId layout, const cad::PlotSettings& validated,
-                  const cad::PageTarget& target, std::string& error) override {
+                  const cad::PageTarget& target, std::string& pdf, std::string& error) override {
     if (++drawn_ == hangAt_) {
       cad::acutPrintf(L"\nPROBE hanging on page %d", drawn_);
       // Until the host is told to end: a kill ends it here, an interrupting signal lets the plot see it.
       while (cad::interruptionSignal() == 0) usleep(10000);
     }
-    return blank_.renderPage(db, layout, validated, target, error);
+    return blank_.renderPage(db, layout, validated, target, pdf, error);
   }
 
  private:
@@ -267,7 +267,7 @@ class PageActionRenderer : public cad::PageRenderer {
  public:
   PageActionRenderer(int page, std::string waitFor) : page_(page), waitFor_(std::move(waitFor)) {}
   bool renderPage(const cad::Database& db, cad::ObjectId layout, const cad::PlotSettings& validated,
-                  const cad::PageTarget& target, std::string& error) override {
+                  const cad::PageTarget& target, std::string& pdf, std::string& error) override {
     if (++drawn_ == page_) {
       if (waitFor_.empty()) {
         unloadQuodline();
@@ -276,7 +276,7 @@ class PageActionRenderer : public cad::PageRenderer {
         while (access(waitFor_.c_str(), F_OK) != 0 && cad::interruptionSignal() == 0) usleep(10000);
       }
     }
-    return blank_.renderPage(db, layout, validated, target, error);
+    return blank_.renderPage(db, layout, validated, target, pdf, error);
   }
 
  private:
@@ -301,9 +301,9 @@ class OutOfMemoryRenderer : public cad::PageRenderer {
  public:
   explicit OutOfMemoryRenderer(int page) : page_(page) {}
   bool renderPage(const cad::Database& db, cad::ObjectId layout, const cad::PlotSettings& validated,
-                  const cad::PageTarget& target, std::string& error) override {
+                  const cad::PageTarget& target, std::string& pdf, std::string& error) override {
     if (++drawn_ == page_) throw std::bad_alloc();
-    return blank_.renderPage(db, layout, validated, target, error);
+    return blank_.renderPage(db, layout, validated, target, pdf, error);
   }
 
  private:

@@ -20,7 +20,7 @@ void fill(cairo_t* cr, double x, double y, double w, double h, double grey) {
 }  // namespace
 
 bool FrameRenderer::renderPage(const cad::Database&, cad::ObjectId, const cad::PlotSettings& validated,
-                               const cad::PageTarget& target, std::string& error) {
+                               const cad::PageTarget& target, std::string& pdf, std::string& error) {
   cad::CairoPdfPage page(target, true);
   cairo_t* cr = page.context();
 
@@ -46,7 +46,7 @@ bool FrameRenderer::renderPage(const cad::Database&, cad::ObjectId, const cad::P
     fill(cr, px, py, corner, corner, 0);
   }
 
-  return page.finish(error);
+  return page.finish(pdf, error);
 }
 
 }  // namespace pdftest

@@ -13,7 +13,7 @@ namespace pdftest {
 class FrameRenderer : public cad::PageRenderer {
  public:
   bool renderPage(const cad::Database& db, cad::ObjectId layout, const cad::PlotSettings& validated,
-                  const cad::PageTarget& target, std::string& error) override;
+                  const cad::PageTarget& target, std::string& pdf, std::string& error) override;
 };
 
 // The corner square's side as a share of the window's shorter side.

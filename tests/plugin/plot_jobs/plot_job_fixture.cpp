@@ -42,10 +42,10 @@ class HookedRenderer : public cad::PageRenderer {
  public:
   explicit HookedRenderer(std::map<int, std::function<void()>>& actions) : actions_(actions) {}
   bool renderPage(const cad::Database& db, cad::ObjectId layout, const cad::PlotSettings& validated,
-                  const cad::PageTarget& target, std::string& error) override {
+                  const cad::PageTarget& target, std::string& pdf, std::string& error) override {
     ++drawn_;
     if (auto found = actions_.find(drawn_); found != actions_.end()) found->second();
-    return inner_.renderPage(db, layout, validated, target, error);
+    return inner_.renderPage(db, layout, validated, target, pdf, error);
   }
   static int drawn_;
 

@@ -54,8 +54,8 @@ VexBatchPrintPageSpec page(VexBatchPrintSource source, const std::wstring& layou
 class WindowInkRenderer : public cad::PageRenderer {
  public:
   bool renderPage(const cad::Database&, cad::ObjectId, const cad::PlotSettings& validated,
-                  const cad::PageTarget& target, std::string& error) override {
-    auto pdf = graphics::CairoContext::pdf(target.path, target.mediaWidth, target.mediaHeight);
+                  const cad::PageTarget& target, std::string& page, std::string& error) override {
+    auto pdf = graphics::CairoContext::pdf("", target.mediaWidth, target.mediaHeight);
     if (pdf == nullptr) {
       error = "no page";
       return false;
@@ -77,6 +77,7 @@ class WindowInkRenderer : public cad::PageRenderer {
     // Inside the window: an edge shared with the page's would blend with what lies below it.
     fill(*pdf, target, x + w * 0.05, y + h * 0.7, w * 0.25, h * 0.25, 1.0);
     error = pdf->finish();
+    page = pdf->takePdf();
     return error.empty();
   }
 

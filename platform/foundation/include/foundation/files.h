@@ -117,6 +117,11 @@ enum class Flush { toDisk, none };
 // With Flush::none, the same without either flush.
 FileResult writeFileAtomically(const std::string& path, std::string_view data, Flush flush = Flush::toDisk);
 
+// Writes the file at the path itself, made when missing and emptied first, never through a link and without
+// waiting for the disk: for a private work file, whose old content no reader needs meanwhile. A failure can
+// leave part of the data written.
+FileResult writeFileInPlace(const std::string& path, std::string_view data);
+
 // Moves an item to a path that must not exist (EEXIST otherwise, whatever the race). Across volumes the item
 // is copied and the original removed only once the copy is complete, all or nothing: an original that could
 // not be removed whole is left whole (what had gone is put back) and the copy removed. Only when that too

@@ -11,6 +11,7 @@
 // target's place in one rename once complete, removed on every other way out. The earlier file stays whole
 // until then.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -49,8 +50,9 @@ class WorkItem {
   WorkItem(std::string path, bool onlyWhileEmpty);
 
   std::string path_;
-  std::string record_;
-  int folder_ = -1;  // the folder the item is made in
+  std::string recordFolder_;        // where its record is, with this process's others
+  std::uint64_t recordNumber_ = 0;  // 0: not recorded
+  int folder_ = -1;                 // the folder the item is made in
   bool onlyWhileEmpty_ = false;
 };
 
