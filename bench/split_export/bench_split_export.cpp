@@ -5,7 +5,9 @@
 // sheet against the size before and against 200 sheets, and the bytes the process wrote (write_bytes of
 // /proc/self/io: what it gave the disk, the snapshot, its journal and every work file included) against the
 // bytes of the PDFs. Targets: the marginal cost of a sheet from 200 sheets on at most 1.1 times the average cost
-// of a sheet at 200; the bytes written at most 4 times the bytes of the PDFs.
+// of a sheet at 200; the bytes written at most 4 times the bytes of the PDFs. The runtime folder (where the work
+// files are recorded) is in memory, as a desktop session's is (XDG_RUNTIME_DIR); the bytes are also measured
+// once without it, the records then falling back to the temporary folder on disk.
 //
 // Then the same panel on drawings of 200 to 5,000 layouts (each an A3 sheet with one viewport onto 200 lines of
 // model space), every layout's sheet exported merged into one PDF and split into one PDF a sheet: the cost of a
@@ -53,6 +55,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string gFolder;
+std::string gRuntime;  // the session's runtime folder, in memory; empty where the system has no /dev/shm
 
 struct Io {
   std::uint64_t written = 0;    // write_bytes: bytes the process sent towards the disk
@@ -135,6 +138,7 @@ struct Export {
   double processor = 0;
   Timing engine;  // the engine alone on the same pages
   Io io;
+  Io withoutRuntime;  // the same export with no session's runtime folder
   std::uintmax_t pdfBytes = 0;
   std::size_t pdfs = 0;
 };
@@ -217,6 +221,11 @@ Export measure(std::size_t sheets, int runs) {
     best.processor = std::min(best.processor, run.processor);
     best.engine.seconds = std::min(best.engine.seconds, run.engine.seconds);
     best.engine.processor = std::min(best.engine.processor, run.engine.processor);
+  }
+  if (!gRuntime.empty()) {
+    unsetenv("XDG_RUNTIME_DIR");
+    best.withoutRuntime = exportAll(gFolder + "/out", sheets).io;
+    setenv("XDG_RUNTIME_DIR", gRuntime.c_str(), 1);
   }
   fs::remove(drawing);
   return best;
@@ -313,6 +322,13 @@ int main(int argc, char** argv) {
   setenv("XDG_DATA_HOME", (gFolder + "/data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (gFolder + "/config").c_str(), 1);
   setenv("TMPDIR", (gFolder + "/tmp").c_str(), 1);
+  if (fs::is_directory("/dev/shm")) {
+    gRuntime = "/dev/shm/quodl-bench-split-" + std::to_string(::getpid());
+    fs::remove_all(gRuntime);
+    fs::create_directory(gRuntime);
+    fs::permissions(gRuntime, fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", gRuntime.c_str(), 1);
+  }
   foundation::MainQueue::main().resetForTesting();
 
   // What the first export of a process builds once (fonts, the renderer's tables) is no sheet's cost.
@@ -333,6 +349,10 @@ int main(int argc, char** argv) {
         sheets, r.seconds, r.seconds * 1e3 / n, r.processor * 1e3 / n, r.engine.seconds, r.engine.seconds * 1e3 / n,
         r.engine.processor * 1e3 / n, r.io.written / 1e6, r.io.cancelled / 1e6, disks / 1e6, pdfs / 1e6,
         static_cast<double>(r.io.written) / pdfs, disks / pdfs);
+    if (!gRuntime.empty()) {
+      std::printf("       | without a session's runtime folder: written %6.1f MB: %5.2f\n",
+                  r.withoutRuntime.written / 1e6, static_cast<double>(r.withoutRuntime.written) / pdfs);
+    }
     std::fflush(stdout);
   }
 
@@ -370,5 +390,6 @@ int main(int argc, char** argv) {
   gBatchPrintPendingJob = {};
   cad::resetHostForTesting();
   fs::remove_all(gFolder);
+  if (!gRuntime.empty()) fs::remove_all(gRuntime);
   return 0;
 }
