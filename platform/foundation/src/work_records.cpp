@@ -45,9 +45,9 @@ struct File {
 
   // Written anew without the blanks; the file stays as it is when that cannot be done.
   void compact(const std::string& folder) {
-    std::string path2;
-    const int fd2 = createFile(folder, path2);
-    if (fd2 < 0) return;
+    std::string freshPath;
+    const int freshFd = createFile(folder, freshPath);
+    if (freshFd < 0) return;
     std::string text;
     std::map<std::uint64_t, std::pair<off_t, std::string>> moved;
     for (const auto& [number, line] : lines) {
@@ -55,15 +55,15 @@ struct File {
       text += line.second;
       text += '\n';
     }
-    if (!writeAllAt(fd2, text, 0)) {
-      ::close(fd2);
-      ::unlink(path2.c_str());
+    if (!writeAllAt(freshFd, text, 0)) {
+      ::close(freshFd);
+      ::unlink(freshPath.c_str());
       return;
     }
     ::close(fd);
     ::unlink(path.c_str());
-    fd = fd2;
-    path = std::move(path2);
+    fd = freshFd;
+    path = std::move(freshPath);
     end = static_cast<off_t>(text.size());
     blank = 0;
     lines = std::move(moved);
