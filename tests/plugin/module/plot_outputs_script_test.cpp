@@ -322,10 +322,16 @@ TEST_F(PlotOutputs, ASecondHostsExportIsRefusedWhileTheFirstsJobRunsAndNoJobIsLo
   second->writeLine("DUZOZAREDFILES");
   second->writeLine("@file \"" + queued + "\"");
   second->writeLine("@click fileQueuePanel addFolder");
-  // A command line lets the host pump the folder's scan.
-  second->writeLine("DELAY");
-  second->writeLine("1500");
-  second->writeLine("@wait fileQueuePanel status \"1 个 DWG\"");
+  // The folder is scanned beside the host's prompt: the status is read, a short command letting the host pump
+  // the scan each time, until the drawing is listed (the count only guards against a hang).
+  bool listed = false;
+  for (int attempt = 0; attempt < 1200 && !listed; ++attempt) {
+    second->writeLine("DELAY");
+    second->writeLine("100");
+    second->writeLine("@read fileQueuePanel status");
+    listed = second->waitForOutput("status: 1 个 DWG", 1);
+  }
+  ASSERT_TRUE(listed) << second->output();
   second->writeLine("@file \"" + others + "\"");
   second->writeLine("@click fileQueuePanel chooseOutput");
   second->writeLine("@click fileQueuePanel startButton");
