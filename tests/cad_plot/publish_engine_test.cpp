@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "plot_fixture.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -325,15 +325,6 @@ TEST_F(EngineTest, WithoutALogTheCallsAreStillCountedForTheirFaults) {
 // the temporary folder, and the plot is the same either way. A temporary folder that cannot take them fails the
 // page that needed it, naming why.
 TEST_F(EngineTest, PagesWaitInMemoryOrPastItInAPrivateFolderForTheSamePlot) {
-  struct Environment {
-    Environment(const char* name, const std::string& value) : name(name) {
-      if (const char* was = getenv(name)) old = was;
-      setenv(name, value.c_str(), 1);
-    }
-    ~Environment() { old ? setenv(name, old->c_str(), 1) : unsetenv(name); }
-    const char* name;
-    std::optional<std::string> old;
-  };
   const std::string temporary = *folder_ / "tmp";
   std::filesystem::create_directories(temporary);
   Page a3 = page(L"ISO_A3_(420.00_x_297.00_MM)");
@@ -343,18 +334,18 @@ TEST_F(EngineTest, PagesWaitInMemoryOrPastItInAPrivateFolderForTheSamePlot) {
   };
   {
     // Nothing of the pages touches a temporary folder that is a file.
-    const Environment tmp("TMPDIR", out("not-a-folder"));
+    const ScopedEnv tmp("TMPDIR", out("not-a-folder"));
     ASSERT_TRUE(foundation::writeFileAtomically(out("not-a-folder"), "x"));
     ASSERT_TRUE(allOk(plot({&a3, &a4}, out("held.pdf"))));
   }
-  const Environment limit("QUODL_TEST_PAGES_HELD_BYTES", "0");
+  const ScopedEnv limit("QUODL_TEST_PAGES_HELD_BYTES", "0");
   {
-    const Environment tmp("TMPDIR", temporary);
+    const ScopedEnv tmp("TMPDIR", temporary);
     ASSERT_TRUE(allOk(plot({&a3, &a4}, out("kept.pdf"))));
     EXPECT_EQ(foundation::readFile(out("kept.pdf")).data, foundation::readFile(out("held.pdf")).data);
     EXPECT_EQ(leftInTemporary(), 0);
   }
-  const Environment unusable("TMPDIR", out("not-a-folder"));
+  const ScopedEnv unusable("TMPDIR", out("not-a-folder"));
   const std::vector<ErrorStatus> statuses = plot({&a3}, out("failed.pdf"));
   ASSERT_GE(statuses.size(), 5u);
   EXPECT_EQ(statuses[4], eFileAccessErr);

@@ -10,28 +10,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "scoped_env.h"
 #include "temp_folder.h"
 
 namespace foundation_test {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) setenv(name_.c_str(), old_->c_str(), 1);
-    else unsetenv(name_.c_str());
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using ::ScopedEnv;
 
 // Permission bits do not stop root; tests of read-only folders skip themselves then.
 inline bool permissionsAreEnforced() { return geteuid() != 0; }
